@@ -1,0 +1,171 @@
+#include "runner/Game_File.h"
+
+#include <cstring>
+#include <random>
+
+namespace bk {
+
+std::optional<size_t> LocateGameFile(std::span<const uint8_t> file) {
+  auto magic_at = [&](size_t pos) {
+    if (pos > file.size() || file.size() - pos < 4) return false;
+    int32_t value;
+    std::memcpy(&value, file.data() + pos, 4);
+    return value == kGameMagic;
+  };
+  if (magic_at(0)) return size_t(0);
+  for (size_t pos = kFirstCandidate; pos <= file.size(); pos += kCandidateStep)
+    if (magic_at(pos)) return pos;
+  return std::nullopt;
+}
+
+CStream UnscrambleBody(CStream& source) {
+  int32_t a = source.ReadInteger();
+  int32_t b = source.ReadInteger();
+  if (a < 0 || b < 0) throw StreamError("Stream read error");
+  source.Skip(size_t(a) * 4);
+  uint8_t table[256];
+  source.ReadBytes(table, 256);
+  source.Skip(size_t(b) * 4);
+  uint8_t inverse[256];
+  for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
+  int32_t length = source.ReadInteger();
+  if (length < 0 || size_t(length) > source.Remaining()) throw StreamError("Stream read error");
+  const uint8_t* stored = source.Data() + source.Position();
+  source.Skip(size_t(length));
+
+  std::vector<uint8_t> plain(static_cast<size_t>(length));
+  if (length == 0) return CStream(std::move(plain));
+  uint8_t* m = plain.data();
+  // Each byte depends on its stored predecessor only, so one forward pass over the source
+  // gives what the downward in-place loop gives.
+  m[0] = stored[0];
+  for (int32_t i = 1; i < length; ++i)
+    m[i] = uint8_t(inverse[stored[i]] - stored[i - 1] - uint32_t(i));
+  for (int32_t j = length - 1; j >= 0; --j) {
+    int32_t k = j - table[j & 255];
+    if (k < 0) k = 0;
+    std::swap(m[j], m[k]);
+  }
+  return CStream(std::move(plain));
+}
+
+void ScrambleBody(CStream& target, std::span<const uint8_t> plain, const ScrambleOptions& options) {
+  std::mt19937 random(options.seed);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
+  for (int i = 255; i > 0; --i) std::swap(table[i], table[random() % uint32_t(i + 1)]);
+
+  target.WriteInteger(options.leading_padding);
+  target.WriteInteger(options.trailing_padding);
+  for (int32_t i = 0; i < options.leading_padding; ++i) target.WriteInteger(int32_t(random()));
+  target.WriteBytes(table, 256);
+  for (int32_t i = 0; i < options.trailing_padding; ++i) target.WriteInteger(int32_t(random()));
+
+  std::vector<uint8_t> m(plain.begin(), plain.end());
+  int32_t length = int32_t(m.size());
+  for (int32_t j = 0; j < length; ++j) {  // the swaps of the reader, undone in reverse order
+    int32_t k = j - table[j & 255];
+    if (k < 0) k = 0;
+    std::swap(m[j], m[k]);
+  }
+  std::vector<uint8_t> stored(m.size());
+  if (length > 0) stored[0] = m[0];
+  for (int32_t i = 1; i < length; ++i)
+    stored[i] = table[uint8_t(m[i] + stored[i - 1] + uint32_t(i))];
+  target.WriteInteger(length);
+  target.WriteBytes(stored.data(), stored.size());
+}
+
+const std::array<BodySection, 16> kBodySections = {{
+    {0, "Loading extension packages", ReadExtensionSection},
+    {5, "Loading triggers", ReadTriggerSection},
+    {6, "Loading constants", ReadConstantSection},
+    {7, "Loading sounds",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kSound); }},
+    {10, "Loading sprites",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kSprite); }},
+    {23, "Loading backgrounds",
+     [](CStream& b, GameResources& r) {
+       return ReadRecordSection(b, r, ResourceKind::kBackground);
+     }},
+    {30, "Loading paths",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kPath); }},
+    {32, "Loading scripts",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kScript); }},
+    {34, "Loading fonts",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kFont); }},
+    {36, "Loading time lines",
+     [](CStream& b, GameResources& r) {
+       return ReadRecordSection(b, r, ResourceKind::kTimeLine);
+     }},
+    {38, "Loading objects",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kObject); }},
+    {40, "Loading rooms",
+     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kRoom); }},
+    {43, "Loading included files", ReadIncludedFileSection},
+    {45, "Loading help", ReadGameInformationSection},
+    {47, "Loading library init code", ReadLibraryInitSection},
+    {49, "Loading room order", ReadRoomOrderSection},
+}};
+
+void ReadBodyHeader(CStream& body, GameFile& game) {
+  int32_t padding = body.ReadCount(4);
+  game.body_padding.resize(size_t(padding));
+  for (int32_t& value : game.body_padding) value = body.ReadInteger();
+  game.body_flag = body.ReadBoolean();
+  game.game_id = body.ReadInteger();
+  body.ReadBytes(game.game_guid.data(), 16);
+}
+
+std::vector<uint8_t> WriteGameFile(const GameFile& game, const WriteOptions& options) {
+  CStream out;
+  if (!options.bare || !options.runner_prefix.empty()) {
+    out.WriteBytes(options.runner_prefix.data(), options.runner_prefix.size());
+    size_t pos = kFirstCandidate;
+    while (pos < out.Size()) pos += kCandidateStep;
+    std::vector<uint8_t> zeros(pos - out.Size(), 0);
+    out.WriteBytes(zeros.data(), zeros.size());
+  }
+  out.WriteInteger(kGameMagic);
+  out.WriteInteger(kGameVersion);
+  out.WriteBoolean(game.debug_flag);
+  WriteGameSettings(out, game.settings);
+  out.WriteString(game.helper_name);
+  out.WriteCompressedStream(CStream(game.helper_file));
+
+  CStream body;
+  body.WriteInteger(int32_t(game.body_padding.size()));
+  for (int32_t value : game.body_padding) body.WriteInteger(value);
+  body.WriteBoolean(game.body_flag);
+  body.WriteInteger(game.game_id);
+  body.WriteBytes(game.game_guid.data(), 16);
+  const GameResources& res = game.resources;
+  WriteExtensionSection(body, res);
+  WriteTriggerSection(body, res);
+  WriteConstantSection(body, res);
+  for (ResourceKind kind : {ResourceKind::kSound, ResourceKind::kSprite, ResourceKind::kBackground,
+                            ResourceKind::kPath, ResourceKind::kScript, ResourceKind::kFont,
+                            ResourceKind::kTimeLine, ResourceKind::kObject, ResourceKind::kRoom})
+    WriteRecordSection(body, res, kind);
+  WriteIncludedFileSection(body, res);
+  WriteGameInformation(body, res.game_information);
+  WriteLibraryInitCode(body, res.library_init_code);
+  WriteRoomOrderSection(body, res);
+
+  ScrambleBody(out, body.Bytes(), options.scramble);
+  return out.Release();
+}
+
+GameFile MinimalGame() {
+  GameFile game;
+  game.game_id = 1;
+  RRecordSlot room;
+  room.exists = true;
+  room.name = "room0";
+  room.record = EmptyRoomRecord();
+  game.resources.Records(ResourceKind::kRoom).push_back(std::move(room));
+  game.resources.room_order = {0};
+  return game;
+}
+
+}  // namespace bk

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "runner/Support_Stream.h"
+
+TEST(Placeholder, Builds) { SUCCEED(); }

@@ -18,35 +18,68 @@ std::optional<size_t> LocateGameFile(std::span<const uint8_t> file) {
   return std::nullopt;
 }
 
-CStream UnscrambleBody(CStream& source) {
+namespace {
+
+struct BodyFrame {
+  uint8_t table[256];
+  size_t start;   // position of the stored bytes in the source
+  int32_t length;
+};
+
+BodyFrame ReadBodyFrame(CStream& source) {
+  BodyFrame frame;
   int32_t a = source.ReadInteger();
   int32_t b = source.ReadInteger();
   if (a < 0 || b < 0) throw StreamError("Stream read error");
   source.Skip(size_t(a) * 4);
-  uint8_t table[256];
-  source.ReadBytes(table, 256);
+  source.ReadBytes(frame.table, 256);
   source.Skip(size_t(b) * 4);
-  uint8_t inverse[256];
-  for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
-  int32_t length = source.ReadInteger();
-  if (length < 0 || size_t(length) > source.Remaining()) throw StreamError("Stream read error");
-  const uint8_t* stored = source.Data() + source.Position();
-  source.Skip(size_t(length));
+  frame.length = source.ReadInteger();
+  if (frame.length < 0 || size_t(frame.length) > source.Remaining())
+    throw StreamError("Stream read error");
+  frame.start = source.Position();
+  source.Skip(size_t(frame.length));
+  return frame;
+}
 
-  std::vector<uint8_t> plain(static_cast<size_t>(length));
-  if (length == 0) return CStream(std::move(plain));
-  uint8_t* m = plain.data();
-  // Each byte depends on its stored predecessor only, so one forward pass over the source
-  // gives what the downward in-place loop gives.
-  m[0] = stored[0];
-  for (int32_t i = 1; i < length; ++i)
-    m[i] = uint8_t(inverse[stored[i]] - stored[i - 1] - uint32_t(i));
-  for (int32_t j = length - 1; j >= 0; --j) {
-    int32_t k = j - table[j & 255];
-    if (k < 0) k = 0;
-    std::swap(m[j], m[k]);
+// Undoes the substitution with chaining, then the position-dependent shuffle. Each byte
+// depends on its stored predecessor only, so one forward pass that keeps the predecessor
+// gives what a downward loop over the stored bytes gives; out may equal stored.
+void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
+  int32_t length = frame.length;
+  if (length == 0) return;
+  uint8_t inverse[256];
+  for (int i = 0; i < 256; ++i) inverse[frame.table[i]] = uint8_t(i);
+  uint8_t previous = stored[0];
+  out[0] = previous;
+  for (int32_t i = 1; i < length; ++i) {
+    uint8_t current = stored[i];
+    out[i] = uint8_t(inverse[current] - previous - uint32_t(i));
+    previous = current;
   }
+  for (int32_t j = length - 1; j >= 0; --j) {
+    int32_t k = j - frame.table[j & 255];
+    if (k < 0) k = 0;
+    std::swap(out[j], out[k]);
+  }
+}
+
+}  // namespace
+
+CStream UnscrambleBody(CStream& source) {
+  BodyFrame frame = ReadBodyFrame(source);
+  std::vector<uint8_t> plain(static_cast<size_t>(frame.length));
+  Unscramble(frame, source.Data() + frame.start, plain.data());
   return CStream(std::move(plain));
+}
+
+CStream UnscrambleBodyInPlace(CStream& source) {
+  BodyFrame frame = ReadBodyFrame(source);
+  std::vector<uint8_t> bytes = source.Release();
+  Unscramble(frame, bytes.data() + frame.start, bytes.data() + frame.start);
+  bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(frame.start));
+  bytes.resize(size_t(frame.length));
+  return CStream(std::move(bytes));
 }
 
 void ScrambleBody(CStream& target, std::span<const uint8_t> plain, const ScrambleOptions& options) {

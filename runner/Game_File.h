@@ -27,6 +27,8 @@ std::optional<size_t> LocateGameFile(std::span<const uint8_t> file);
 
 // Reads the obscured body from the stream's position and returns the plain body at 0.
 CStream UnscrambleBody(CStream& source);
+// The same, reusing the source's memory: the source is left empty.
+CStream UnscrambleBodyInPlace(CStream& source);
 
 struct ScrambleOptions {
   uint32_t seed = 0;           // drives the permutation and the padding values

@@ -1,0 +1,138 @@
+#include "platform/Platform_Dialogs.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace bk::platform {
+
+void ShowMessageBox(const std::string& caption, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
+}
+
+bool AskYesNoBox(const std::string& caption, const std::string& text) {
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+  };
+  SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, caption.c_str(), text.c_str(),
+                          2, buttons, nullptr};
+  int chosen = 0;
+  if (SDL_ShowMessageBox(&data, &chosen) != 0) return false;
+  return chosen == 1;
+}
+
+LoadWindowLayout LayoutLoadWindow(const LoadWindowLook& look) {
+  LoadWindowLayout layout;
+  if (look.back_image) {
+    layout.client_width = look.back_image->width;
+    layout.client_height = look.back_image->height;
+  }
+  layout.bar_top = layout.client_height - 32;
+  layout.bar_width = layout.client_width - 2 * layout.bar_left;
+  return layout;
+}
+
+int LoadBarFullWidth(int percent, int empty_width) {
+  return int(std::nearbyint(double(percent) * empty_width / 100.0));  // ties to even
+}
+
+namespace {
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, const TBitmap32& image) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+class NoLoadWindow final : public LoadWindow {
+ public:
+  void SetProgress(int, const std::string&) override {}
+  void Hide() override {}
+};
+
+class SdlLoadWindow final : public LoadWindow {
+ public:
+  bool Open(LoadWindowLook look) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_ = true;
+    look_ = std::move(look);
+    layout_ = LayoutLoadWindow(look_);
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               layout_.client_width, layout_.client_height,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    if (!window_) return false;
+    if (look_.alpha < 255) SDL_SetWindowOpacity(window_, float(std::max(0, look_.alpha)) / 255.0f);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    if (look_.back_image) back_ = MakeTexture(renderer_, *look_.back_image);
+    if (look_.bar_back) bar_back_ = MakeTexture(renderer_, *look_.bar_back);
+    if (look_.bar_front) bar_front_ = MakeTexture(renderer_, *look_.bar_front);
+    return true;
+  }
+  ~SdlLoadWindow() override { Hide(); }
+
+  void SetProgress(int percent, const std::string& text) override {
+    if (!renderer_) return;
+    SDL_SetWindowTitle(window_, text.c_str());
+    SDL_SetRenderDrawColor(renderer_, 192, 192, 192, 255);
+    SDL_RenderClear(renderer_);
+    if (back_) SDL_RenderCopy(renderer_, back_, nullptr, nullptr);
+    if (look_.show_bar) {
+      SDL_Rect empty{layout_.bar_left, layout_.bar_top, layout_.bar_width, layout_.bar_height};
+      DrawBar(bar_back_, empty, nullptr, {255, 255, 255, 255});
+      SDL_Rect full = empty;
+      full.w = LoadBarFullWidth(percent, layout_.bar_width);
+      SDL_Rect cut{0, 0, full.w, look_.bar_front ? look_.bar_front->height : 0};
+      DrawBar(bar_front_, full, look_.scale_bar ? nullptr : &cut, {0, 0, 160, 255});
+    }
+    SDL_RenderPresent(renderer_);
+    SDL_PumpEvents();
+  }
+
+  void Hide() override {
+    for (SDL_Texture* t : {back_, bar_back_, bar_front_})
+      if (t) SDL_DestroyTexture(t);
+    back_ = bar_back_ = bar_front_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+  }
+
+ private:
+  void DrawBar(SDL_Texture* image, const SDL_Rect& to, const SDL_Rect* from, SDL_Color plain) {
+    if (image) {
+      SDL_RenderCopy(renderer_, image, from, &to);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, plain.r, plain.g, plain.b, 255);
+      SDL_RenderFillRect(renderer_, &to);
+    }
+  }
+
+  LoadWindowLook look_;
+  LoadWindowLayout layout_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* back_ = nullptr;
+  SDL_Texture* bar_back_ = nullptr;
+  SDL_Texture* bar_front_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<LoadWindow> ShowLoadWindow(LoadWindowLook look, bool headless) {
+  if (!headless) {
+    auto window = std::make_unique<SdlLoadWindow>();
+    if (window->Open(std::move(look))) return window;
+  }
+  return std::make_unique<NoLoadWindow>();
+}
+
+}  // namespace bk::platform

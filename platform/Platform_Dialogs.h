@@ -1,0 +1,53 @@
+// Message boxes and the loading window. Headless, nothing is shown: messages go to the
+// stream the caller names and questions take their default answer.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graphics/Graphics_Bitmap.h"
+
+namespace bk::platform {
+
+// A modal message box with an OK button.
+void ShowMessageBox(const std::string& caption, const std::string& text);
+// A modal question with Yes and No buttons; true for Yes.
+bool AskYesNoBox(const std::string& caption, const std::string& text);
+
+// What the loading window shows: its images and how the bar looks.
+struct LoadWindowLook {
+  std::optional<TBitmap32> back_image;  // the window's background; its size sets the window's
+  std::optional<TBitmap32> bar_back;    // the empty bar
+  std::optional<TBitmap32> bar_front;   // the full bar
+  bool transparent = false;             // the back image's bottom-left colour shows through
+  int alpha = 255;                      // below 255 the window is see-through
+  bool show_bar = true;
+  bool scale_bar = true;                // stretch the full bar; false cuts it
+  bool show_text = false;
+};
+
+// The geometry of the loading window, computed without a window so it can be tested.
+struct LoadWindowLayout {
+  int client_width = 332;
+  int client_height = 92;
+  int bar_left = 24;
+  int bar_top = 0;
+  int bar_width = 0;
+  int bar_height = 16;
+};
+LoadWindowLayout LayoutLoadWindow(const LoadWindowLook& look);
+// The width of the full bar for a percentage, rounded half to even.
+int LoadBarFullWidth(int percent, int empty_width);
+
+// A small borderless window centred on the screen, with a progress bar and a stage text.
+class LoadWindow {
+ public:
+  virtual ~LoadWindow() = default;
+  virtual void SetProgress(int percent, const std::string& text) = 0;
+  virtual void Hide() = 0;
+};
+// Nothing on screen when headless or when no window can be made.
+std::unique_ptr<LoadWindow> ShowLoadWindow(LoadWindowLook look, bool headless);
+
+}  // namespace bk::platform

@@ -1,0 +1,120 @@
+// The spine of a run: temp folder, start-up, hand-over to the game loop, shut-down.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "platform/Platform_Dialogs.h"
+#include "runner/Runner.h"
+
+namespace bk {
+
+Runner::Runner(RunnerOptions opts) : options(std::move(opts)) {}
+
+Runner::~Runner() {
+  HideLoadForm();
+  temp.Remove();
+}
+
+int Runner::Run() {
+  std::filesystem::path game_dir = options.game_path.has_parent_path()
+                                       ? options.game_path.parent_path()
+                                       : std::filesystem::path(".");
+  temp_ok = temp.SetUp(game_dir);
+  if (!temp_ok) ShowStartupMessage(kTempDirFailedMessage);
+  if (!RunGame()) return exit_status;
+  ShutDownGame();
+  return exit_status;
+}
+
+bool Runner::RunGame() {
+  try {
+    if (!LoadGameFile()) {
+      exit_status = kExitStartupFailed;
+      return false;
+    }
+  } catch (const std::exception&) {
+    ShowStartupMessage(kMsgCorrupted);
+    exit_status = kExitStartupFailed;
+    return false;
+  }
+  try {
+    if (!PrepareGame()) {
+      exit_status = kExitStartupFailed;
+      return false;
+    }
+    lifecycle_trace.push_back("run game loop");
+    running_game_loop_ = true;
+    exit_status = game_loop ? game_loop(*this) : kExitNormal;
+    running_game_loop_ = false;
+  } catch (const std::exception&) {
+    ShowStartupMessage(kMsgUnexpected);
+    exit_status = running_game_loop_ ? kExitFatal : kExitStartupFailed;
+    running_game_loop_ = false;
+    return false;
+  }
+  return true;
+}
+
+void Runner::ShutDownGame() {
+  lifecycle_trace.push_back("release graphics helper");
+  lifecycle_trace.push_back("end display");
+  lifecycle_trace.push_back("shut down sound");
+  lifecycle_trace.push_back("remove included files");
+}
+
+void Runner::ShowStartupMessage(const std::string& text) {
+  messages_shown.push_back(text);
+  if (message_sink) {
+    message_sink(text);
+  } else if (options.headless) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  } else {
+    platform::ShowMessageBox(application_title, text);
+  }
+}
+
+bool Runner::AskStartupQuestion(const std::string& text) {
+  messages_shown.push_back(text);
+  if (question_sink) return question_sink(text);
+  if (options.headless) {
+    // Headless dialogs print their text and take the default answer, which is No here.
+    std::fprintf(stdout, "%s\n", text.c_str());
+    return false;
+  }
+  return platform::AskYesNoBox(application_title, text);
+}
+
+void Runner::ShowLoadForm(bool show_text) {
+  GameSettings& s = game.settings;
+  platform::LoadWindowLook look;
+  look.back_image = std::move(s.LoadBackImage);
+  look.transparent = s.LoadTransparent;
+  look.alpha = s.LoadAlpha;
+  look.show_bar = s.ShowProgressBar;
+  if (s.ShowProgressBar) {
+    look.bar_back = std::move(s.BarBackImage);
+    look.bar_front = std::move(s.BarFrontImage);
+  }
+  look.scale_bar = s.ScaleProgressBar;
+  look.show_text = show_text && s.ShowProgressBar;
+  // The images belong to the loading window from here on; the settings keep none.
+  s.LoadBackImage.reset();
+  s.BarBackImage.reset();
+  s.BarFrontImage.reset();
+  load_window_ = platform::ShowLoadWindow(std::move(look), options.headless);
+  SetProgress(0, "Loading");
+}
+
+void Runner::SetProgress(int percent, const std::string& text) {
+  progress_trace.emplace_back(percent, text);
+  if (load_window_) load_window_->SetProgress(percent, text);
+}
+
+void Runner::HideLoadForm() {
+  if (!load_window_) return;
+  load_window_->Hide();
+  load_window_.reset();
+}
+
+}  // namespace bk

@@ -1,0 +1,159 @@
+// Loading the game file and preparing the game.
+#include <exception>
+
+#include "platform/Platform_Files.h"
+#include "platform/Platform_System.h"
+#include "runner/Runner.h"
+
+namespace bk {
+
+DisplayRequest RequestedDisplayMode(const GameSettings& s) {
+  DisplayRequest request;
+  request.switch_mode = s.ChangeResolution;
+  if (s.ChangeResolution) {
+    request.depth = SettingsColorDepthBits(s.ColorDepth);
+    SettingsResolutionSize(s.Resolution, request.width, request.height);
+    request.frequency = SettingsFrequencyHz(s.Frequency);
+  }
+  return request;
+}
+
+bool Runner::LoadGameFile() {
+  std::filesystem::path path =
+      options.game_path.empty() ? platform::ExecutablePath() : options.game_path;
+  application_title = path.stem().string();
+  CStream file;
+  if (options.game_bytes) {
+    file = CStream(std::move(*options.game_bytes));
+    options.game_bytes.reset();
+  } else {
+    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) {
+      ShowStartupMessage(kMsgCannotRead);
+      return false;
+    }
+    file = CStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  }
+  std::optional<size_t> start = LocateGameFile(file.Bytes());
+  if (!start) {
+    ShowStartupMessage(kMsgNotValid);
+    return false;
+  }
+  file.Seek(*start + 4);
+  return ReadGameHeader(file);
+}
+
+bool Runner::ReadGameHeader(CStream& stream) {
+  if (stream.ReadInteger() != kGameVersion) {
+    ShowStartupMessage(kMsgWrongVersion);
+    return false;
+  }
+  game.debug_flag = stream.ReadBoolean();
+  if (!ReadGameSettings(stream, game.settings)) {
+    ShowStartupMessage(kMsgResourceData);
+    return false;
+  }
+  SetProgress(1, "Reading data");
+  ShowLoadForm(game.debug_flag);
+
+  game.helper_name = stream.ReadString();
+  CStream helper = stream.ReadCompressedStream();
+  // The helper library is written where the game expects it; a name that would leave the
+  // temp folder is refused, and without it the display cannot be set up.
+  bool helper_written = temp_ok && platform::IsContainedName(game.helper_name) &&
+                        platform::WriteWholeFile(
+                            temp.Path() / game.helper_name,
+                            std::string_view(reinterpret_cast<const char*>(helper.Data()),
+                                             helper.Size()));
+  game.helper_file = helper.Release();
+  if (!helper_written) {
+    ShowStartupMessage(kMsgD3DX);
+    return false;
+  }
+  return LoadGameData(stream);
+}
+
+bool Runner::LoadGameData(CStream& stream) {
+  CStream body = UnscrambleBodyInPlace(stream);
+  ReadBodyHeader(body, game);
+  for (const BodySection& section : kBodySections) {
+    SetProgress(section.progress, section.text);
+    if (!section.read(body, game.resources)) {
+      if (section.read == ReadExtensionSection) ShowStartupMessage(kMsgExtensionLoad);
+      ShowStartupMessage(kMsgResourceData);
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+struct PrepareStep {
+  int progress;
+  const char* text;
+  bool (*run)(Runner& runner);
+  const char* failure;  // nullptr: the step shows its own messages
+};
+
+// Each step succeeds on a game that has nothing for it to do.
+bool ExtractIncludedFiles(Runner&) { return true; }
+bool PrepareExtensionPackages(Runner&) { return true; }
+bool DefineConstants(Runner&) { return true; }
+bool PrepareTriggers(Runner&) { return true; }
+bool CompileScripts(Runner&) { return true; }
+bool CompileTimeLineActions(Runner&) { return true; }
+bool CompileObjectActions(Runner&) { return true; }
+bool PrepareSounds(Runner&) { return true; }
+bool PrepareGraphics(Runner& runner) { return runner.SetUpDisplay(); }
+
+constexpr PrepareStep kPrepareSteps[] = {
+    {50, "Extracting included files", ExtractIncludedFiles, nullptr},
+    {55, "Preparing extension pacakges", PrepareExtensionPackages,
+     "Failed to prepare extension packages."},
+    {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
+    {61, "Preparing triggers", PrepareTriggers, "Failed to prepare triggers."},
+    {62, "Compiling scripts", CompileScripts, "Failed to compile the scripts."},
+    {70, "Compiling time line actions", CompileTimeLineActions,
+     "Failed to compile the actions in the time lines."},
+    {72, "Compiling object actions", CompileObjectActions,
+     "Failed to compile the actions in the objects."},
+    {80, "Preparing sounds", PrepareSounds, "Failed to prepare the sounds."},
+    {90, "Preparing graphics", PrepareGraphics, nullptr},
+};
+
+}  // namespace
+
+bool Runner::PrepareGame() {
+  platform::ApplyPriority(game.settings.Priority);
+  for (const PrepareStep& step : kPrepareSteps) {
+    SetProgress(step.progress, step.text);
+    lifecycle_trace.push_back(step.text);
+    if (!step.run(*this)) {
+      if (step.failure) ShowStartupMessage(step.failure);
+      return false;
+    }
+  }
+  SetProgress(100, "Ready");
+  HideLoadForm();
+  return true;
+}
+
+bool Runner::SetUpDisplay() {
+  DisplayRequest request = RequestedDisplayMode(game.settings);
+  if (request.depth == -1) {
+    int32_t depth = current_display_depth();
+    if (depth != 16 && depth != 32) {
+      if (!AskStartupQuestion(kMsgColorMode)) return false;
+      request.depth = 16;
+      request.switch_mode = true;
+    }
+  }
+  if (set_up_display_window && !set_up_display_window(*this, request)) {
+    lifecycle_trace.push_back("shut down sound");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bk

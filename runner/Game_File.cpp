@@ -150,6 +150,30 @@ void ReadBodyHeader(CStream& body, GameFile& game) {
   body.ReadBytes(game.game_guid.data(), 16);
 }
 
+ReadResult ReadGameFile(CStream& file, GameFile& game, const ReadHooks& hooks) {
+  std::optional<size_t> start = LocateGameFile(file.Bytes());
+  if (!start) return ReadResult::kNotValid;
+  file.Seek(*start + 4);
+  if (file.ReadInteger() != kGameVersion) return ReadResult::kWrongVersion;
+  game.debug_flag = file.ReadBoolean();
+  if (!ReadGameSettings(file, game.settings)) return ReadResult::kResourceData;
+  if (hooks.settings_read) hooks.settings_read();
+  game.helper_name = file.ReadString();
+  CStream helper = file.ReadCompressedStream();
+  if (hooks.helper_file && !hooks.helper_file(game.helper_name, helper)) return ReadResult::kHelper;
+  game.helper_file = helper.Release();
+
+  CStream body = UnscrambleBodyInPlace(file);
+  ReadBodyHeader(body, game);
+  for (const BodySection& section : kBodySections) {
+    if (hooks.progress) hooks.progress(section.progress, section.text);
+    if (!section.read(body, game.resources))
+      return section.read == ReadExtensionSection ? ReadResult::kExtensionLoad
+                                                  : ReadResult::kResourceData;
+  }
+  return ReadResult::kOk;
+}
+
 std::vector<uint8_t> WriteGameFile(const GameFile& game, const WriteOptions& options) {
   CStream out;
   if (!options.bare || !options.runner_prefix.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,6 +62,21 @@ extern const std::array<BodySection, 16> kBodySections;
 
 // Reads the body header (padding, flag, game id and guid) from a plain body.
 void ReadBodyHeader(CStream& body, GameFile& game);
+
+// What reading a game file found wrong, in the order the checks are made.
+enum class ReadResult { kOk, kNotValid, kWrongVersion, kResourceData, kExtensionLoad, kHelper };
+
+// Side effects of reading that the runner wants and tools do not.
+struct ReadHooks {
+  std::function<void(int percent, const char* text)> progress;
+  std::function<void()> settings_read;  // after the settings, before the helper file
+  std::function<bool(const std::string& name, const CStream& data)> helper_file;
+};
+
+// Reads a whole game file (header, settings, helper file, body) from the bytes of an
+// executable or a bare game file, consuming the stream's memory. Data that is cut short or
+// damaged throws StreamError.
+ReadResult ReadGameFile(CStream& file, GameFile& game, const ReadHooks& hooks = {});
 
 struct WriteOptions {
   ScrambleOptions scramble;

@@ -74,9 +74,7 @@ class Runner {
 
   // The stages of the start-up, in the order Run calls them.
   bool RunGame();
-  bool LoadGameFile();
-  bool ReadGameHeader(CStream& stream);
-  bool LoadGameData(CStream& stream);
+  bool LoadGameFile();  // header, settings, helper file and every body section
   bool PrepareGame();
   bool SetUpDisplay();
   void ShutDownGame();
@@ -108,7 +106,6 @@ class Runner {
   std::vector<std::string> messages_shown;
 
  private:
-  bool ReadGameHeaderBody(CStream& stream);
   std::unique_ptr<platform::LoadWindow> load_window_;
   bool running_game_loop_ = false;
 };

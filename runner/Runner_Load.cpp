@@ -34,57 +34,30 @@ bool Runner::LoadGameFile() {
     }
     file = CStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   }
-  std::optional<size_t> start = LocateGameFile(file.Bytes());
-  if (!start) {
-    ShowStartupMessage(kMsgNotValid);
-    return false;
-  }
-  file.Seek(*start + 4);
-  return ReadGameHeader(file);
-}
-
-bool Runner::ReadGameHeader(CStream& stream) {
-  if (stream.ReadInteger() != kGameVersion) {
-    ShowStartupMessage(kMsgWrongVersion);
-    return false;
-  }
-  game.debug_flag = stream.ReadBoolean();
-  if (!ReadGameSettings(stream, game.settings)) {
-    ShowStartupMessage(kMsgResourceData);
-    return false;
-  }
-  SetProgress(1, "Reading data");
-  ShowLoadForm(game.debug_flag);
-
-  game.helper_name = stream.ReadString();
-  CStream helper = stream.ReadCompressedStream();
+  ReadHooks hooks;
+  hooks.progress = [this](int percent, const char* text) { SetProgress(percent, text); };
+  hooks.settings_read = [this] {
+    SetProgress(1, "Reading data");
+    ShowLoadForm(game.debug_flag);
+  };
   // The helper library is written where the game expects it; a name that would leave the
   // temp folder is refused, and without it the display cannot be set up.
-  bool helper_written = temp_ok && platform::IsContainedName(game.helper_name) &&
-                        platform::WriteWholeFile(
-                            temp.Path() / game.helper_name,
-                            std::string_view(reinterpret_cast<const char*>(helper.Data()),
-                                             helper.Size()));
-  game.helper_file = helper.Release();
-  if (!helper_written) {
-    ShowStartupMessage(kMsgD3DX);
-    return false;
+  hooks.helper_file = [this](const std::string& name, const CStream& data) {
+    return temp_ok && platform::IsContainedName(name) &&
+           platform::WriteWholeFile(
+               temp.Path() / name,
+               std::string_view(reinterpret_cast<const char*>(data.Data()), data.Size()));
+  };
+  switch (ReadGameFile(file, game, hooks)) {
+    case ReadResult::kOk: return true;
+    case ReadResult::kNotValid: ShowStartupMessage(kMsgNotValid); return false;
+    case ReadResult::kWrongVersion: ShowStartupMessage(kMsgWrongVersion); return false;
+    case ReadResult::kHelper: ShowStartupMessage(kMsgD3DX); return false;
+    case ReadResult::kExtensionLoad: ShowStartupMessage(kMsgExtensionLoad); break;
+    case ReadResult::kResourceData: break;
   }
-  return LoadGameData(stream);
-}
-
-bool Runner::LoadGameData(CStream& stream) {
-  CStream body = UnscrambleBodyInPlace(stream);
-  ReadBodyHeader(body, game);
-  for (const BodySection& section : kBodySections) {
-    SetProgress(section.progress, section.text);
-    if (!section.read(body, game.resources)) {
-      if (section.read == ReadExtensionSection) ShowStartupMessage(kMsgExtensionLoad);
-      ShowStartupMessage(kMsgResourceData);
-      return false;
-    }
-  }
-  return true;
+  ShowStartupMessage(kMsgResourceData);
+  return false;
 }
 
 namespace {

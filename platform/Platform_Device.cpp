@@ -1,0 +1,638 @@
+#include "platform/Platform_Device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Platform_GL.h"
+#include "platform/Platform_Window.h"
+
+namespace bk {
+
+bool RGLFunctions::load(std::string& missing) {
+#define BK_GL_LOAD(type, name)                                              \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));          \
+  if (!name) {                                                              \
+    missing = "gl" #name;                                                   \
+    return false;                                                           \
+  }
+  BK_GL_FUNCTIONS(BK_GL_LOAD)
+#undef BK_GL_LOAD
+  return true;
+}
+
+namespace {
+
+// Positions follow the Direct3D conventions of the graphics code: row-vector matrices,
+// depth 0..1 after projection, y of the target growing downwards and pixel centres on whole
+// coordinates. The vertex shader converts that into OpenGL's clip space for targets whose
+// row 0 is the top row.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_world_view;
+uniform mat4 u_projection;
+uniform vec2 u_half_pixel;
+out vec4 v_color;
+out vec2 v_uv;
+out float v_eye_z;
+void main() {
+  vec4 eye = u_world_view * vec4(a_position, 1.0);
+  vec4 clip = u_projection * eye;
+  v_eye_z = eye.z;
+  clip.y = -clip.y;
+  clip.xy += u_half_pixel * clip.w;
+  clip.z = clip.z * 2.0 - clip.w;
+  gl_Position = clip;
+  v_color = a_color;
+  v_uv = a_uv;
+}
+)";
+
+// u_mode: 0 no texture (vertex colour), 1 texel × vertex colour, 2 texel alone.
+// Lighting and Gouraud/flat shading are reserved uniforms for 3-D drawing.
+const char* kFragmentShader = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_uv;
+in float v_eye_z;
+uniform sampler2D u_texture;
+uniform int u_mode;
+uniform int u_alpha_test;
+uniform int u_fog;
+uniform vec4 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 o_color;
+void main() {
+  vec4 c = v_color;
+  if (u_mode == 1) c = texture(u_texture, v_uv) * v_color;
+  else if (u_mode == 2) c = texture(u_texture, v_uv);
+  if (u_alpha_test != 0 && c.a < 0.5 / 255.0) discard;
+  if (u_fog != 0) {
+    float span = max(u_fog_range.y - u_fog_range.x, 1e-6);
+    float f = clamp((u_fog_range.y - v_eye_z) / span, 0.0, 1.0);
+    c.rgb = mix(u_fog_color.rgb, c.rgb, f);
+  }
+  o_color = c;
+}
+)";
+
+GLenum gl_blend_factor(int factor, bool source) {
+  switch (factor) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColor: return GL_SRC_COLOR;
+    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha: return GL_DST_ALPHA;
+    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor: return GL_DST_COLOR;
+    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    // The two combined factors of the original device: both source and destination follow
+    // from the source factor.
+    case 12: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case 13: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    // An unknown number keeps the normal blending for that side.
+    default: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+  }
+}
+
+struct RTextureRecord {
+  GLuint name = 0;
+  GLuint framebuffer = 0;
+  int width = 0, height = 0;
+  bool render_target = false;
+};
+
+struct RBatchKey {
+  GLenum mode = GL_TRIANGLES;
+  int texture = 0;
+  TextureAddress address = TextureAddress::Clamp;
+  bool operator==(const RBatchKey&) const = default;
+};
+
+class CGLDevice final : public IDevice {
+ public:
+  explicit CGLDevice(IWindow& window) : window_(window) {}
+
+  ~CGLDevice() override {
+    if (!gl_.DeleteTextures) return;
+    for (auto& t : textures_) release_texture(t);
+    release_backbuffer();
+    if (samplers_[0]) gl_.DeleteSamplers(4, samplers_);
+    if (vbo_) gl_.DeleteBuffers(1, &vbo_);
+    if (vao_) gl_.DeleteVertexArrays(1, &vao_);
+    if (program_) gl_.DeleteProgram(program_);
+  }
+
+  bool open(std::string& error) {
+    std::string missing;
+    if (!gl_.load(missing)) {
+      error = "OpenGL entry point missing: " + missing;
+      return false;
+    }
+    const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+    renderer_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+    gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
+    if (!build_program(error)) return false;
+
+    gl_.GenVertexArrays(1, &vao_);
+    gl_.BindVertexArray(vao_);
+    gl_.GenBuffers(1, &vbo_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
+    gl_.EnableVertexAttribArray(1);
+    // The colour's bytes are B, G, R, A in memory; BGRA ordering reads them as RGBA.
+    gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RVertex),
+                            reinterpret_cast<void*>(offsetof(RVertex, color)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, u)));
+
+    gl_.GenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+      const GLint filter = (i & 1) ? GL_LINEAR : GL_NEAREST;
+      const GLint wrap = (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+      gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+      gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
+      gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.FrontFace(GL_CCW);
+    gl_.CullFace(GL_BACK);
+    textures_.emplace_back();  // handle 0 is "no texture"
+
+    if (!create_backbuffer(error)) return false;
+    apply_gl_states();
+    set_render_target(0);
+    upload_transforms();
+    gl_.GetError();  // start with a clean error flag
+    return true;
+  }
+
+  int backbuffer_width() const override { return bb_width_; }
+  int backbuffer_height() const override { return bb_height_; }
+  int max_texture_size() const override { return max_texture_size_; }
+  std::string renderer_name() const override { return renderer_; }
+
+  int create_texture(int w, int h, bool render_target) override {
+    if (w < 1 || h < 1 || w > max_texture_size_ || h > max_texture_size_) return 0;
+    RTextureRecord rec;
+    rec.width = w;
+    rec.height = h;
+    rec.render_target = render_target;
+    gl_.GenTextures(1, &rec.name);
+    gl_.BindTexture(GL_TEXTURE_2D, rec.name);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    std::vector<uint32_t> zero(size_t(w) * h, 0);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+    bound_texture_dirty_ = true;
+    if (gl_.GetError() != GL_NO_ERROR) {
+      gl_.DeleteTextures(1, &rec.name);
+      return 0;
+    }
+    if (render_target) {
+      gl_.GenFramebuffers(1, &rec.framebuffer);
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, rec.framebuffer);
+      gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rec.name, 0);
+      const bool complete = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_of(target_));
+      if (!complete) {
+        release_texture(rec);
+        return 0;
+      }
+    }
+    for (size_t i = 1; i < textures_.size(); ++i) {
+      if (textures_[i].name == 0) {
+        textures_[i] = rec;
+        return int(i);
+      }
+    }
+    textures_.push_back(rec);
+    return int(textures_.size() - 1);
+  }
+
+  bool upload_texture(int handle, int x, int y, int w, int h, const uint32_t* pixels, int stride) override {
+    const RTextureRecord* rec = find(handle);
+    if (!rec || w < 1 || h < 1 || x < 0 || y < 0 || x + w > rec->width || y + h > rec->height || stride < w)
+      return false;
+    if (batch_key_.texture == handle) flush();
+    gl_.BindTexture(GL_TEXTURE_2D, rec->name);
+    gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    bound_texture_dirty_ = true;
+    return gl_.GetError() == GL_NO_ERROR;
+  }
+
+  void destroy_texture(int handle) override {
+    RTextureRecord* rec = find(handle);
+    if (!rec) return;
+    if (batch_key_.texture == handle) flush();
+    if (target_ == handle) set_render_target(0);
+    release_texture(*rec);
+    *rec = RTextureRecord{};
+    bound_texture_dirty_ = true;
+  }
+
+  bool set_render_target(int handle) override {
+    if (handle != 0) {
+      const RTextureRecord* rec = find(handle);
+      if (!rec || !rec->render_target) return false;
+    }
+    flush();
+    target_ = handle;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_of(handle));
+    // The back buffer has no alpha channel to write; keeping its alpha at 1 lets the
+    // destination-alpha blend factors read 1 there.
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, handle == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
+    int w = bb_width_, h = bb_height_;
+    if (handle) {
+      w = textures_[handle].width;
+      h = textures_[handle].height;
+    }
+    set_viewport({0, 0, w, h});
+    return true;
+  }
+  int render_target() const override { return target_; }
+
+  void set_viewport(const RRect& viewport) override {
+    if (viewport == viewport_ && viewport_applied_) return;
+    flush();
+    viewport_ = viewport;
+    viewport_applied_ = true;
+    gl_.Viewport(viewport.x, viewport.y, std::max(0, viewport.w), std::max(0, viewport.h));
+    gl_.UseProgram(program_);
+    gl_.Uniform2f(u_half_pixel_, viewport.w > 0 ? 1.0f / viewport.w : 0.0f, viewport.h > 0 ? 1.0f / viewport.h : 0.0f);
+  }
+
+  void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) override {
+    RMatrix world_view = multiply(world, view);
+    if (std::memcmp(&world_view, &world_view_, sizeof world_view) == 0 &&
+        std::memcmp(&projection, &projection_, sizeof projection) == 0)
+      return;
+    flush();
+    world_view_ = world_view;
+    projection_ = projection;
+    upload_transforms();
+  }
+
+  void set_states(const RDeviceStates& states) override {
+    if (states == states_) return;
+    flush();
+    states_ = states;
+    apply_gl_states();
+  }
+
+  void clear(uint32_t argb, bool target, bool depth) override {
+    if (!target && !depth) return;
+    flush();
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
+    GLbitfield bits = 0;
+    if (target) {
+      gl_.ClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f,
+                     float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+      gl_.DepthMask(GL_TRUE);
+      gl_.ClearDepth(1.0);
+      bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    gl_.Clear(bits);
+    gl_.Disable(GL_SCISSOR_TEST);
+  }
+
+  void draw(PrimitiveKind kind, int texture, TextureAddress address, std::span<const RVertex> v) override {
+    if (texture != 0 && !find(texture)) texture = 0;
+    RBatchKey key{GL_TRIANGLES, texture, address};
+    const size_t n = v.size();
+    switch (kind) {
+      case PrimitiveKind::PointList: key.mode = GL_POINTS; break;
+      case PrimitiveKind::LineList:
+      case PrimitiveKind::LineStrip: key.mode = GL_LINES; break;
+      default: key.mode = GL_TRIANGLES; break;
+    }
+    // Primitives that sample nothing batch together whatever address they ask for.
+    if (texture == 0) key.address = TextureAddress::Clamp;
+    if (!(key == batch_key_)) {
+      flush();
+      batch_key_ = key;
+    }
+    switch (kind) {
+      case PrimitiveKind::PointList:
+      case PrimitiveKind::TriangleList:
+        batch_.insert(batch_.end(), v.begin(), v.begin() + (kind == PrimitiveKind::TriangleList ? n - n % 3 : n));
+        break;
+      case PrimitiveKind::LineList:
+        batch_.insert(batch_.end(), v.begin(), v.begin() + (n - n % 2));
+        break;
+      case PrimitiveKind::LineStrip:
+        for (size_t i = 1; i < n; ++i) {
+          batch_.push_back(v[i - 1]);
+          batch_.push_back(v[i]);
+        }
+        break;
+      case PrimitiveKind::TriangleStrip:
+        for (size_t i = 2; i < n; ++i) {
+          // Every other triangle of a strip is stored the other way round to keep its winding.
+          if (i % 2 == 0) {
+            batch_.push_back(v[i - 2]);
+            batch_.push_back(v[i - 1]);
+          } else {
+            batch_.push_back(v[i - 1]);
+            batch_.push_back(v[i - 2]);
+          }
+          batch_.push_back(v[i]);
+        }
+        break;
+      case PrimitiveKind::TriangleFan:
+        for (size_t i = 2; i < n; ++i) {
+          batch_.push_back(v[0]);
+          batch_.push_back(v[i - 1]);
+          batch_.push_back(v[i]);
+        }
+        break;
+    }
+  }
+
+  void flush() override {
+    if (batch_.empty()) return;
+    gl_.UseProgram(program_);
+    const RTextureRecord* rec = batch_key_.texture ? find(batch_key_.texture) : nullptr;
+    const int mode = !rec ? 0 : (states_.color_modulate ? 1 : 2);
+    if (mode != uniform_mode_) {
+      gl_.Uniform1i(u_mode_, mode);
+      uniform_mode_ = mode;
+    }
+    if (rec) {
+      if (bound_texture_dirty_ || bound_texture_ != rec->name) {
+        gl_.BindTexture(GL_TEXTURE_2D, rec->name);
+        bound_texture_ = rec->name;
+        bound_texture_dirty_ = false;
+      }
+      const bool wrap = batch_key_.address == TextureAddress::FromStates && states_.texture_repeat;
+      gl_.BindSampler(0, samplers_[(states_.linear_filter ? 1 : 0) | (wrap ? 2 : 0)]);
+    }
+    gl_.BindVertexArray(vao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // A fresh buffer each time lets the driver keep drawing from the previous one.
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(), GL_STREAM_DRAW);
+    gl_.DrawArrays(batch_key_.mode, 0, GLsizei(batch_.size()));
+    ++draw_calls_;
+    batch_.clear();
+  }
+
+  bool read_pixels(int target, const RRect& r, uint32_t* out) override {
+    int w = bb_width_, h = bb_height_;
+    if (target) {
+      const RTextureRecord* rec = find(target);
+      if (!rec || !rec->render_target) return false;
+      w = rec->width;
+      h = rec->height;
+    }
+    if (r.w < 1 || r.h < 1 || r.x < 0 || r.y < 0 || r.x + r.w > w || r.y + r.h > h) return false;
+    flush();
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_of(target));
+    gl_.ReadPixels(r.x, r.y, r.w, r.h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_of(target_));
+    if (target == 0)
+      for (size_t i = 0, n = size_t(r.w) * r.h; i < n; ++i) out[i] |= 0xFF000000u;
+    return gl_.GetError() == GL_NO_ERROR;
+  }
+
+  bool present(const RRect& source, const RRect& dest, uint32_t border_color, bool vsync) override {
+    flush();
+    int cx, cy, cw, ch, dw, dh;
+    window_.client_rect(cx, cy, cw, ch);
+    window_.drawable_size(dw, dh);
+    const double sx = cw > 0 ? double(dw) / cw : 1.0, sy = ch > 0 ? double(dh) / ch : 1.0;
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, backbuffer_fbo_);
+    gl_.Viewport(0, 0, dw, dh);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.ClearColor(float(border_color & 255) / 255.0f, float((border_color >> 8) & 255) / 255.0f,
+                   float((border_color >> 16) & 255) / 255.0f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    const int dx0 = int(dest.x * sx), dx1 = int((dest.x + dest.w) * sx);
+    const int dy0 = int(dest.y * sy), dy1 = int((dest.y + dest.h) * sy);
+    const RRect src{std::clamp(source.x, 0, bb_width_), std::clamp(source.y, 0, bb_height_), 0, 0};
+    const int sx1 = std::clamp(source.x + source.w, 0, bb_width_), sy1 = std::clamp(source.y + source.h, 0, bb_height_);
+    if (sx1 > src.x && sy1 > src.y && dx1 > dx0 && dy1 > dy0) {
+      const bool same_size = (sx1 - src.x) == (dx1 - dx0) && (sy1 - src.y) == (dy1 - dy0);
+      // Back-buffer rows run from the top, window rows from the bottom: the blit flips.
+      gl_.BlitFramebuffer(src.x, src.y, sx1, sy1, dx0, dh - dy0, dx1, dh - dy1, GL_COLOR_BUFFER_BIT,
+                          same_size ? GL_NEAREST : GL_LINEAR);
+    }
+    window_.swap_buffers(vsync);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_of(target_));
+    const int saved_target = target_;
+    viewport_applied_ = false;
+    const RRect saved_viewport = viewport_;
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, saved_target == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
+    set_viewport(saved_viewport);
+    return true;
+  }
+
+  bool reset() override {
+    flush();
+    std::string error;
+    if (target_ != 0) set_render_target(0);
+    release_backbuffer();
+    if (!create_backbuffer(error)) return false;
+    set_render_target(0);
+    return true;
+  }
+
+  uint64_t draw_calls() const override { return draw_calls_; }
+
+ private:
+  static RMatrix multiply(const RMatrix& a, const RMatrix& b) {
+    RMatrix r{};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+        r.m[i][j] = s;
+      }
+    return r;
+  }
+
+  RTextureRecord* find(int handle) {
+    if (handle <= 0 || size_t(handle) >= textures_.size() || textures_[handle].name == 0) return nullptr;
+    return &textures_[handle];
+  }
+
+  GLuint framebuffer_of(int handle) const {
+    if (handle <= 0 || size_t(handle) >= textures_.size()) return backbuffer_fbo_;
+    return textures_[handle].framebuffer ? textures_[handle].framebuffer : backbuffer_fbo_;
+  }
+
+  void release_texture(RTextureRecord& rec) {
+    if (rec.framebuffer) gl_.DeleteFramebuffers(1, &rec.framebuffer);
+    if (rec.name) gl_.DeleteTextures(1, &rec.name);
+    rec.framebuffer = rec.name = 0;
+  }
+
+  bool build_program(std::string& error) {
+    auto compile = [&](GLenum type, const char* source) -> GLuint {
+      GLuint shader = gl_.CreateShader(type);
+      gl_.ShaderSource(shader, 1, &source, nullptr);
+      gl_.CompileShader(shader);
+      GLint ok = 0;
+      gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+      if (!ok) {
+        char log[1024] = {};
+        gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("Shader compilation failed: ") + log;
+        gl_.DeleteShader(shader);
+        return 0;
+      }
+      return shader;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fs) {
+      gl_.DeleteShader(vs);
+      return false;
+    }
+    program_ = gl_.CreateProgram();
+    gl_.AttachShader(program_, vs);
+    gl_.AttachShader(program_, fs);
+    gl_.LinkProgram(program_);
+    gl_.DeleteShader(vs);
+    gl_.DeleteShader(fs);
+    GLint ok = 0;
+    gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+      error = std::string("Shader linking failed: ") + log;
+      return false;
+    }
+    gl_.UseProgram(program_);
+    u_world_view_ = gl_.GetUniformLocation(program_, "u_world_view");
+    u_projection_ = gl_.GetUniformLocation(program_, "u_projection");
+    u_half_pixel_ = gl_.GetUniformLocation(program_, "u_half_pixel");
+    u_mode_ = gl_.GetUniformLocation(program_, "u_mode");
+    u_alpha_test_ = gl_.GetUniformLocation(program_, "u_alpha_test");
+    u_fog_ = gl_.GetUniformLocation(program_, "u_fog");
+    u_fog_color_ = gl_.GetUniformLocation(program_, "u_fog_color");
+    u_fog_range_ = gl_.GetUniformLocation(program_, "u_fog_range");
+    gl_.Uniform1i(gl_.GetUniformLocation(program_, "u_texture"), 0);
+    gl_.Uniform1i(u_mode_, 0);
+    uniform_mode_ = 0;
+    return true;
+  }
+
+  bool create_backbuffer(std::string& error) {
+    const RDisplayMode desktop = window_.desktop_mode();
+    bb_width_ = std::clamp(desktop.width, 1, max_texture_size_);
+    bb_height_ = std::clamp(desktop.height, 1, max_texture_size_);
+    gl_.GenFramebuffers(1, &backbuffer_fbo_);
+    gl_.GenRenderbuffers(2, backbuffer_rb_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, backbuffer_fbo_);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, backbuffer_rb_[1]);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, bb_width_, bb_height_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backbuffer_rb_[1]);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, backbuffer_rb_[0]);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, bb_width_, bb_height_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backbuffer_rb_[0]);
+    bb_has_rgb_only_ = true;
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // Without an RGB-only format the alpha channel is kept at 1 by masking its writes.
+      gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, bb_width_, bb_height_);
+      bb_has_rgb_only_ = false;
+      if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "Failed to create the back buffer.";
+        return false;
+      }
+    }
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.DepthMask(GL_TRUE);
+    gl_.ClearDepth(1.0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    viewport_applied_ = false;
+    return true;
+  }
+
+  void release_backbuffer() {
+    if (backbuffer_fbo_) gl_.DeleteFramebuffers(1, &backbuffer_fbo_);
+    if (backbuffer_rb_[0]) gl_.DeleteRenderbuffers(2, backbuffer_rb_);
+    backbuffer_fbo_ = 0;
+    backbuffer_rb_[0] = backbuffer_rb_[1] = 0;
+  }
+
+  void apply_gl_states() {
+    if (states_.alpha_blend) gl_.Enable(GL_BLEND);
+    else gl_.Disable(GL_BLEND);
+    gl_.BlendFunc(gl_blend_factor(states_.blend_src, true), gl_blend_factor(states_.blend_dest, false));
+    if (states_.depth_test) gl_.Enable(GL_DEPTH_TEST);
+    else gl_.Disable(GL_DEPTH_TEST);
+    if (states_.cull_ccw) gl_.Enable(GL_CULL_FACE);
+    else gl_.Disable(GL_CULL_FACE);
+    gl_.UseProgram(program_);
+    gl_.Uniform1i(u_alpha_test_, states_.alpha_test ? 1 : 0);
+    gl_.Uniform1i(u_fog_, states_.fog ? 1 : 0);
+    const uint32_t c = states_.fog_color;
+    gl_.Uniform4f(u_fog_color_, float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f,
+                  float(c & 255) / 255.0f, 1.0f);
+    gl_.Uniform2f(u_fog_range_, states_.fog_start, states_.fog_end);
+    uniform_mode_ = -1;  // the texture mode depends on colour modulation
+  }
+
+  void upload_transforms() {
+    gl_.UseProgram(program_);
+    gl_.UniformMatrix4fv(u_world_view_, 1, GL_FALSE, &world_view_.m[0][0]);
+    gl_.UniformMatrix4fv(u_projection_, 1, GL_FALSE, &projection_.m[0][0]);
+  }
+
+  IWindow& window_;
+  RGLFunctions gl_;
+  std::string renderer_;
+  GLint max_texture_size_ = 2048;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  GLuint samplers_[4] = {0, 0, 0, 0};
+  GLint u_world_view_ = -1, u_projection_ = -1, u_half_pixel_ = -1, u_mode_ = -1, u_alpha_test_ = -1,
+        u_fog_ = -1, u_fog_color_ = -1, u_fog_range_ = -1;
+  int uniform_mode_ = -1;
+  GLuint backbuffer_fbo_ = 0;
+  GLuint backbuffer_rb_[2] = {0, 0};
+  bool bb_has_rgb_only_ = true;
+  int bb_width_ = 0, bb_height_ = 0;
+  std::vector<RTextureRecord> textures_;
+  GLuint bound_texture_ = 0;
+  bool bound_texture_dirty_ = true;
+  int target_ = 0;
+  RRect viewport_;
+  bool viewport_applied_ = false;
+  RMatrix world_view_ = RMatrix::identity();
+  RMatrix projection_ = RMatrix::identity();
+  RDeviceStates states_;
+  RBatchKey batch_key_;
+  std::vector<RVertex> batch_;
+  uint64_t draw_calls_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IDevice> create_gl_device(IWindow& window, std::string& error) {
+  auto device = std::make_unique<CGLDevice>(window);
+  if (!device->open(error)) return nullptr;
+  return device;
+}
+
+}  // namespace bk

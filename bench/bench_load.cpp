@@ -126,7 +126,7 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
   return b.Release();
 }
 
-int LoadChild(const char* path) {
+int LoadChild(const char* path, size_t records) {
   auto start = Clock::now();
   std::optional<std::string> bytes = bk::platform::ReadWholeFile(path);
   if (!bytes) return 1;
@@ -136,7 +136,7 @@ int LoadChild(const char* path) {
   bk::GameFile game;
   bk::ReadResult result = bk::ReadGameFile(file, game);
   double load = Seconds(start);
-  size_t held = size_t(game.resources.Count(bk::ResourceKind::kBackground)) * kSide * kSide * 4;
+  size_t held = records * kSide * kSide * 4;  // the pixels the backgrounds keep
   std::printf("whole load: %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak %.1f MB\n",
               load, int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
   std::printf("memory goal: file + resources + one record = %.1f MB\n",
@@ -147,7 +147,7 @@ int LoadChild(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadChild(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return LoadChild(argv[2], std::stoul(argv[3]));
   size_t target_mb = argc > 1 ? std::stoul(argv[1]) : 200;
 
   // Build the game: a few distinct records, repeated until the file reaches the size.
@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
-    execl("/proc/self/exe", argv[0], "--load", path.c_str(), static_cast<char*>(nullptr));
+    std::string records = std::to_string(count);
+    execl("/proc/self/exe", argv[0], "--load", path.c_str(), records.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -1,0 +1,536 @@
+#include "script/Code_Exec.h"
+
+#include <memory>
+
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Operator.h"
+#include "script/Variable_Main.h"
+
+namespace bk {
+
+namespace {
+
+struct RExecContext {
+  CScriptInstance* self;
+  CScriptInstance* other;
+  std::unique_ptr<CVariableList> locals;
+  const CCode* code;
+  RValue* result;
+};
+
+// Up to 16 argument values; only the first n are constructed.
+struct ArgBuffer {
+  union { RValue v[kArgumentSlots]; };
+  int32_t n = 0;
+  ArgBuffer() {}
+  ~ArgBuffer() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
+};
+
+class Interpreter {
+ public:
+  Interpreter(ScriptState& state, RExecContext& cx) : st_(state), cx_(cx) {}
+
+  int32_t Statement(const RToken& n);
+  bool Eval(const RToken& n, RValue& out);
+
+ private:
+  bool Error(int32_t position, std::string_view message) {
+    ReportError(st_, *cx_.code, position, message);
+    return false;
+  }
+  int32_t ErrorCode(int32_t position, std::string_view message) {
+    ReportError(st_, *cx_.code, position, message);
+    return kExecError;
+  }
+
+  // Owner and combined index of a variable node (kind 7 or 8).
+  bool Locate(const RToken& n, int32_t& owner, int32_t& index);
+  // Reads by owner; false when the variable does not exist (no error reported).
+  bool Read(int32_t owner, const RToken& n, int32_t index, RValue& out);
+  // The read with the failure rule: uninitialised-as-0, or the "Unknown variable" error.
+  bool ReadChecked(int32_t owner, const RToken& n, int32_t index, RValue& out) {
+    if (Read(owner, n, index, out)) return true;
+    if (st_.uninitialized_as_zero) { out.Clear(); return true; }
+    std::string msg = "Unknown variable " + VariableName(st_, n.value);
+    if (index != 0) msg += " or array index out of bounds";
+    return Error(n.position, msg);
+  }
+  bool Write(int32_t owner, const RToken& n, int32_t index, const RValue& value);
+  // The store that holds the variable for an owner when it is a plain store (null otherwise).
+  CVariableList* Store(int32_t owner, int32_t id, bool create);
+
+  bool Call(const RToken& n, RValue& out);
+  bool Binary(const RToken& n, RValue& out);
+  int32_t Assign(const RToken& n);
+  int32_t With(const RToken& n);
+  int32_t Switch(const RToken& n);
+  int32_t Loop(const RToken& n);
+  int32_t RunBody(const RToken& body, CScriptInstance* self, CScriptInstance* other) {
+    CScriptInstance* s = cx_.self;
+    CScriptInstance* o = cx_.other;
+    cx_.self = self;
+    cx_.other = other;
+    int32_t r = Statement(body);
+    cx_.self = s;
+    cx_.other = o;
+    return r;
+  }
+  bool Condition(const RToken& n, const char* message, bool& truth) {
+    RValue v;
+    if (!Eval(n, v)) return false;
+    if (!v.IsReal()) return Error(n.position, message);
+    truth = IsTrue(v.RawReal());
+    return true;
+  }
+
+  ScriptState& st_;
+  RExecContext& cx_;
+};
+
+CVariableList* Interpreter::Store(int32_t owner, int32_t id, bool create) {
+  switch (owner) {
+    case kOwnerLocal:
+      if (!cx_.locals && create) cx_.locals = std::make_unique<CVariableList>();
+      return cx_.locals.get();
+    case kOwnerImplicit:
+      if (IsGlobalVar(st_, id)) return &st_.globals;
+      return id >= kFirstUserVariable ? &cx_.self->variables : nullptr;
+    case kOwnerSelf:
+      return id >= kFirstUserVariable ? &cx_.self->variables : nullptr;
+    case kOwnerOther:
+      return id >= kFirstUserVariable ? &cx_.other->variables : nullptr;
+    case kOwnerGlobal:
+      return &st_.globals;
+    default:
+      return nullptr;
+  }
+}
+
+bool Interpreter::Read(int32_t owner, const RToken& n, int32_t index, RValue& out) {
+  const int32_t id = n.value;
+  if (CVariableList* store = Store(owner, id, false)) {
+    const RValue* p = store->Lookup(id, index, n.hint);
+    if (!p) return false;
+    out = *p;
+    return true;
+  }
+  switch (owner) {
+    case kOwnerLocal: return false;
+    case kOwnerImplicit:
+    case kOwnerSelf: GetBuiltin(st_, id, cx_.self, index, out); return true;
+    case kOwnerOther: GetBuiltin(st_, id, cx_.other, index, out); return true;
+    default:
+      if (owner == kOwnerAll || owner >= 0) return TargetGet(st_, owner, id, index, out);
+      return false;
+  }
+}
+
+bool Interpreter::Write(int32_t owner, const RToken& n, int32_t index, const RValue& value) {
+  const int32_t id = n.value;
+  if (CVariableList* store = Store(owner, id, true)) {
+    store->SetHint(id, index, value, n.hint);
+    return true;
+  }
+  switch (owner) {
+    case kOwnerImplicit:
+    case kOwnerSelf: return SetBuiltin(st_, id, cx_.self, index, value);
+    case kOwnerOther: return SetBuiltin(st_, id, cx_.other, index, value);
+    default:
+      if (owner == kOwnerAll || owner >= 0) return TargetSet(st_, owner, id, index, value);
+      return false;
+  }
+}
+
+bool Interpreter::Locate(const RToken& n, int32_t& owner, int32_t& index) {
+  if (n.kind == kNodeSimpleVariable) {
+    owner = n.owner;
+    index = 0;
+    return true;
+  }
+  RValue v;
+  const RToken& o = n.children[0];
+  if (!Eval(o, v)) return false;
+  if (!v.IsReal()) return Error(o.position, "Wrong type of variable index");
+  owner = RoundInt32(v.RawReal());
+  index = 0;
+  const int32_t count = n.Count();
+  for (int32_t k = 1; k < count; ++k) {
+    const RToken& c = n.children[size_t(k)];
+    if (!Eval(c, v)) return false;
+    if (!v.IsReal()) return Error(c.position, "Wrong type of array index");
+    int64_t i = RoundReal(v.RawReal());
+    if (i < 0) return Error(c.position, "Negative array index");
+    if (i >= kArrayDimension) return Error(c.position, "Array index >= 32000");
+    index = k == 1 ? int32_t(i) : index * kArrayDimension + int32_t(i);
+  }
+  return true;
+}
+
+bool Interpreter::Eval(const RToken& n, RValue& out) {
+  switch (n.kind) {
+    case kNodeConstant:
+      out = n.constant;
+      return true;
+    case kNodeSimpleVariable: {
+      if (CVariableList* store = Store(n.owner, n.value, false)) {
+        if (const RValue* p = store->Lookup(n.value, 0, n.hint)) {
+          out = *p;
+          return true;
+        }
+      }
+      return ReadChecked(n.owner, n, 0, out);
+    }
+    case kNodeBinary:
+      return Binary(n, out);
+    case kNodeVariable: {
+      int32_t owner, index;
+      if (!Locate(n, owner, index)) return false;
+      return ReadChecked(owner, n, index, out);
+    }
+    case kNodeCall:
+      return Call(n, out);
+    case kNodeUnary: {
+      if (!Eval(n.children[0], out)) return false;
+      if (const char* msg = UnaryOperate(n.value, out)) return Error(n.children[0].position, msg);
+      return true;
+    }
+    default:
+      return Error(n.position, "(Sub-)expression expected.");
+  }
+}
+
+bool Interpreter::Binary(const RToken& n, RValue& out) {
+  const RToken& rn = n.children[1];
+  if (!Eval(n.children[0], out)) return false;
+  // The right operand: a constant or a stored variable is used in place, without a copy.
+  RValue tmp;
+  const RValue* r = nullptr;
+  if (rn.kind == kNodeConstant) {
+    r = &rn.constant;
+  } else if (rn.kind == kNodeSimpleVariable) {
+    if (CVariableList* store = Store(rn.owner, rn.value, false))
+      r = store->Lookup(rn.value, 0, rn.hint);
+  }
+  if (!r) {
+    if (!Eval(rn, tmp)) return false;
+    r = &tmp;
+  }
+  if (out.IsReal() && r->IsReal()) {
+    const double a = out.RawReal(), b = r->RawReal();
+    switch (n.value) {
+      case kOpAdd: out.SetReal(a + b); return true;
+      case kOpSub: out.SetReal(a - b); return true;
+      case kOpMul: out.SetReal(a * b); return true;
+      case kOpLess: out.SetReal(a - b < -kCompareTolerance ? 1.0 : 0.0); return true;
+      case kOpLessEqual: out.SetReal(a - b <= kCompareTolerance ? 1.0 : 0.0); return true;
+      case kOpGreater: out.SetReal(a - b > kCompareTolerance ? 1.0 : 0.0); return true;
+      case kOpGreaterEqual: out.SetReal(a - b >= -kCompareTolerance ? 1.0 : 0.0); return true;
+      case kOpEqual: case kTokAssign: {
+        double d = a - b;
+        out.SetReal(d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0);
+        return true;
+      }
+      case kOpMod:
+        if (b == 0) break;
+        out.SetReal(ValueMod(a, b));
+        return true;
+      default: break;
+    }
+  }
+  if (const char* msg = BinaryOperate(n.value, out, *r)) return Error(rn.position, msg);
+  return true;
+}
+
+struct ScriptCallArgs {
+  ScriptState* state;
+  int32_t script;
+  CScriptInstance* self;
+  CScriptInstance* other;
+  const RValue* args;
+  int32_t argc;
+  RValue* result;
+  bool ok;
+};
+
+void ScriptCallThunk(void* p) {
+  auto* a = static_cast<ScriptCallArgs*>(p);
+  a->ok = CallScript(*a->state, a->script, a->self, a->other, a->args, a->argc, *a->result);
+}
+
+bool Interpreter::Call(const RToken& n, RValue& out) {
+  ArgBuffer args;
+  const int32_t argc = n.Count();
+  for (int32_t i = 0; i < argc; ++i) {
+    new (&args.v[i]) RValue();
+    args.n = i + 1;
+    if (!Eval(n.children[size_t(i)], args.v[i])) return false;
+  }
+  const int32_t index = n.value;
+  out.Clear();
+  if (index >= 0 && index < kFirstScriptFunction) {
+    if (index >= int32_t(st_.functions.size())) return Error(n.position, "Unknown function or script.");
+    const RBuiltinFunction& f = st_.functions[size_t(index)];
+    RFunctionCall call{st_, cx_.self, cx_.other, argc, args.v, f.data};
+    f.handler(call, out);
+    return true;
+  }
+  if (index >= kFirstExtensionFunction)
+    return st_.Host().CallExtensionFunction(index - kFirstExtensionFunction, cx_.self, cx_.other,
+                                            argc, args.v, out);
+  if (st_.call_depth >= kMaxScriptCallDepth)
+    return Error(n.position, "Script calls are nested too deeply (more than 20000 levels).");
+  ScriptCallArgs a{&st_, index - kFirstScriptFunction, cx_.self, cx_.other, args.v, argc, &out, false};
+  if (StackLow(st_)) {
+    if (!RunOnFreshStack(st_, ScriptCallThunk, &a))
+      return Error(n.position, "Script calls are nested too deeply (out of stack).");
+  } else {
+    ScriptCallThunk(&a);
+  }
+  return a.ok;
+}
+
+int32_t Interpreter::Assign(const RToken& n) {
+  const RToken& target = n.children[0];
+  int32_t owner, index;
+  if (!Locate(target, owner, index)) return kExecError;
+  RValue value;
+  if (!Eval(n.children[1], value)) return kExecError;
+  if (n.value == kTokAssign) {
+    if (!Write(owner, target, index, value)) return ErrorCode(target.position, "Cannot assign to the variable");
+    return kExecNormal;
+  }
+  int32_t op;
+  switch (n.value) {
+    case kTokAddAssign: op = kOpAdd; break;
+    case kTokSubAssign: op = kOpSub; break;
+    case kTokMulAssign: op = kOpMul; break;
+    case kTokDivAssign: op = kOpDivide; break;
+    case kTokOrAssign: op = kOpBitOr; break;
+    case kTokAndAssign: op = kOpBitAnd; break;
+    default: op = kOpBitXor; break;
+  }
+  // Fast path: the variable exists in a plain store; operate on it in place (an operator
+  // error leaves it untouched).
+  if (CVariableList* store = Store(owner, target.value, false)) {
+    int32_t hint = target.hint;
+    if (const RValue* p = store->Lookup(target.value, index, hint)) {
+      target.hint = hint;
+      RValue* slot = const_cast<RValue*>(p);
+      if (op == kOpAdd && slot->IsReal() && value.IsReal()) {
+        slot->SetReal(slot->RawReal() + value.RawReal());
+        return kExecNormal;
+      }
+      if (const char* msg = BinaryOperate(op, *slot, value)) return ErrorCode(n.position, msg);
+      return kExecNormal;
+    }
+  }
+  RValue current;
+  if (!ReadChecked(owner, target, index, current)) return kExecError;
+  if (const char* msg = BinaryOperate(op, current, value)) return ErrorCode(n.position, msg);
+  if (!Write(owner, target, index, current)) return ErrorCode(target.position, "Cannot assign to the variable");
+  return kExecNormal;
+}
+
+int32_t Interpreter::With(const RToken& n) {
+  RValue v;
+  const RToken& t = n.children[0];
+  if (!Eval(t, v)) return kExecError;
+  if (!v.IsReal()) return ErrorCode(t.position, "Object id expected");
+  const int32_t target = RoundInt32(v.RawReal());
+  const RToken& body = n.children[1];
+  CScriptInstance* self = cx_.self;
+  CScriptInstance* other = cx_.other;
+  auto single = [&](CScriptInstance* s, CScriptInstance* o) {
+    int32_t r = RunBody(body, s, o);
+    return r == kExecContinue ? kExecNormal : r;
+  };
+  switch (target) {
+    case kOwnerSelf:
+    case kOwnerImplicit: return single(self, self);
+    case kOwnerOther: return single(other, self);
+    case kOwnerNoone: return kExecNormal;
+    case kOwnerGlobal: return ErrorCode(t.position, "Cannot use global in with statement.");
+    case kOwnerLocal: return ErrorCode(t.position, "Cannot use local in with statement.");
+    default: break;
+  }
+  if (target >= kFirstInstanceId) {
+    CScriptInstance* inst = st_.Host().FindInstance(target);
+    if (!inst || !inst->IsLive()) return kExecNormal;
+    return single(inst, self);
+  }
+  if (target != kOwnerAll && target < 0) return kExecNormal;
+  int32_t result = kExecNormal;
+  auto visit = [&](CScriptInstance* inst) {
+    if (!inst->IsLive()) return true;
+    int32_t r = RunBody(body, inst, self);
+    if (r == kExecNormal || r == kExecContinue) return true;
+    result = r == kExecBreak ? kExecNormal : r;
+    return false;
+  };
+  st_.Host().ForEachTarget(target, visit);
+  return result;
+}
+
+int32_t Interpreter::Switch(const RToken& n) {
+  RValue v;
+  if (!Eval(n.children[0], v)) return kExecError;
+  const int32_t count = n.Count();
+  int32_t start = -1;
+  RValue label;
+  for (int32_t i = 1; i < count && start < 0; ++i) {
+    const RToken& s = n.children[size_t(i)];
+    if (s.kind == kTokDefault) {
+      start = i;
+    } else if (s.kind == kTokCase) {
+      if (!Eval(s.children[0], label)) return kExecError;
+      if (label.ExactlyEquals(v)) start = i;
+    }
+  }
+  if (start < 0) return kExecNormal;
+  for (int32_t i = start + 1; i < count; ++i) {
+    const RToken& s = n.children[size_t(i)];
+    if (s.kind == kTokCase || s.kind == kTokDefault) continue;
+    int32_t r = Statement(s);
+    if (r == kExecBreak) return kExecNormal;
+    if (r != kExecNormal) return r;
+  }
+  return kExecNormal;
+}
+
+int32_t Interpreter::Loop(const RToken& n) {
+  bool truth = false;
+  switch (n.kind) {
+    case kTokWhile:
+      for (;;) {
+        if (!Condition(n.children[0], "Boolean expression expected", truth)) return kExecError;
+        if (!truth) return kExecNormal;
+        int32_t r = Statement(n.children[1]);
+        if (r == kExecBreak) return kExecNormal;
+        if (r != kExecNormal && r != kExecContinue) return r;
+      }
+    case kTokDo:
+      for (;;) {
+        int32_t r = Statement(n.children[0]);
+        if (r == kExecBreak) return kExecNormal;
+        if (r == kExecError || r == kExecExit) return r;
+        if (!Condition(n.children[1], "Boolean expression expected", truth)) return kExecError;
+        if (truth) return kExecNormal;
+      }
+    case kTokFor: {
+      int32_t r = Statement(n.children[0]);
+      if (r != kExecNormal) return r;
+      for (;;) {
+        if (!Condition(n.children[1], "Expression expected", truth)) return kExecError;
+        if (!truth) return kExecNormal;
+        r = Statement(n.children[3]);
+        if (r == kExecBreak) return kExecNormal;
+        if (r == kExecError || r == kExecExit) return r;
+        r = Statement(n.children[2]);
+        if (r != kExecNormal) return r;
+      }
+    }
+    default: {  // repeat
+      RValue v;
+      if (!Eval(n.children[0], v)) return kExecError;
+      if (!v.IsReal()) return ErrorCode(n.children[0].position, "Repeat count must be a number");
+      int64_t count = RoundReal(v.RawReal());
+      for (int64_t i = 0; i < count; ++i) {
+        int32_t r = Statement(n.children[1]);
+        if (r == kExecBreak) return kExecNormal;
+        if (r == kExecError || r == kExecExit) return r;
+      }
+      return kExecNormal;
+    }
+  }
+}
+
+int32_t Interpreter::Statement(const RToken& n) {
+  switch (n.kind) {
+    case kNodeAssign:
+      return Assign(n);
+    case kNodeBlock:
+      for (const RToken& c : n.children) {
+        int32_t r = Statement(c);
+        if (r != kExecNormal) return r;
+      }
+      return kExecNormal;
+    case kNodeCall: {
+      RValue v;
+      return Call(n, v) ? kExecNormal : kExecError;
+    }
+    case kTokIf: {
+      bool truth = false;
+      if (!Condition(n.children[0], "Expression expected", truth)) return kExecError;
+      if (truth) return Statement(n.children[1]);
+      if (n.Count() > 2) return Statement(n.children[2]);
+      return kExecNormal;
+    }
+    case kTokWhile:
+    case kTokDo:
+    case kTokFor:
+    case kTokRepeat:
+      return Loop(n);
+    case kTokExit: return kExecExit;
+    case kTokBreak: return kExecBreak;
+    case kTokContinue: return kExecContinue;
+    case kTokReturn:
+      if (!Eval(n.children[0], *cx_.result)) return kExecError;
+      return kExecExit;
+    case kTokWith: return With(n);
+    case kTokSwitch: return Switch(n);
+    case kTokVar: return kExecNormal;
+    case kTokGlobalvar:
+      for (const RToken& c : n.children) DeclareGlobal(st_, int32_t(c.constant.Real()));
+      return kExecNormal;
+    case kTokCase: return ErrorCode(n.position, "Case statement only allowed inside switch statement.");
+    case kTokDefault: return ErrorCode(n.position, "Default statement only allowed inside switch statement.");
+    default: return ErrorCode(n.position, "Statement expected.");
+  }
+}
+
+}  // namespace
+
+bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+         RValue& result) {
+  ClearErrorFlag(state);
+  if (!code.Compiled()) {
+    ReportError(state, code, 0, "Internal Error: Executing non-compiled code.");
+    return false;
+  }
+  if (code.Kind() == CCode::kConstant) {
+    result = code.Value();
+    return true;
+  }
+  if (!self || !other) {
+    ReportError(state, code, 0, "Internal Error: Executing code for nil instance.");
+    return false;
+  }
+  RExecContext cx{self, other, nullptr, &code, &result};
+  Interpreter interp(state, cx);
+  const RToken& root = code.Tree();
+  if (code.Kind() == CCode::kExpression) return interp.Eval(root, result);
+  if (root.kind == kNodeEmptyProgram) return true;
+  if (root.kind != kNodeBlock) {
+    ReportError(state, code, root.position, "This is not a program.");
+    return false;
+  }
+  return interp.Statement(root) != kExecError;
+}
+
+bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
+                  const CCode& code, RValue& result) {
+  if (Run(state, self, other, code, result)) return true;
+  ReportActionError(state, state.error.text, false);
+  ClearErrorFlag(state);
+  return false;
+}
+
+bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
+              const CCode& code, RValue& result) {
+  if (Run(state, self, other, code, result)) return true;
+  result.SetString("ERROR");
+  return false;
+}
+
+}  // namespace bk

@@ -1,0 +1,23 @@
+// The interpreter (Part 3.4): runs a compiled CCode for a self and an other instance.
+// The tree is walked directly; variable lookups remember the store position per node.
+#pragma once
+
+#include "script/Code_Main.h"
+
+namespace bk {
+
+// Statement results.
+enum : int32_t { kExecNormal = 0, kExecError = -1, kExecExit = -2, kExecBreak = -3, kExecContinue = -4 };
+
+// Clears the error flag and runs the unit. A program's `return` writes result; without
+// `return` the result stays as the caller prepared it. False after a reported error.
+bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+         RValue& result);
+// Run; a failure is shown at once as a non-fatal action error and the flag is cleared.
+bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
+                  const CCode& code, RValue& result);
+// Run; a failure makes the result the string "ERROR".
+bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
+              const CCode& code, RValue& result);
+
+}  // namespace bk

@@ -1,0 +1,178 @@
+#include "script/Code_Function.h"
+
+#include <pthread.h>
+
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+#include "script/Variable_Main.h"
+
+namespace bk {
+
+int32_t RegisterFunction(ScriptState& state, std::string_view name, BuiltinHandler handler,
+                         int32_t argument_count, void* data) {
+  int32_t index = int32_t(state.functions.size());
+  state.functions.push_back(RBuiltinFunction{std::string(name), handler, argument_count, data});
+  state.function_ids.emplace(std::string(name), index);  // the first entry of a name wins
+  return index;
+}
+
+void RegisterFunctions(ScriptState& state, std::span<const RFunctionRow> rows, void* data) {
+  for (const RFunctionRow& r : rows) RegisterFunction(state, r.name, r.handler, r.argument_count, data);
+}
+
+bool FindFunction(ScriptState& state, std::string_view name, int32_t& index) {
+  int32_t s = state.Host().FindScript(name);
+  if (s >= 0) { index = kFirstScriptFunction + s; return true; }
+  int32_t e = state.Host().FindExtensionFunction(name);
+  if (e >= 0) { index = kFirstExtensionFunction + e; return true; }
+  auto it = state.function_ids.find(std::string(name));
+  if (it == state.function_ids.end()) return false;
+  index = it->second;
+  return true;
+}
+
+int32_t ArgumentCount(ScriptState& state, int32_t index) {
+  if (index >= kFirstExtensionFunction) return state.Host().ExtensionArgumentCount(index - kFirstExtensionFunction);
+  if (index >= kFirstScriptFunction) return -1;
+  if (index >= 0 && index < int32_t(state.functions.size())) return state.functions[size_t(index)].argument_count;
+  return -100;
+}
+
+namespace {
+
+// Raw storage for up to 16 values; only the first n are constructed.
+struct SavedSlots {
+  union { RValue v[kArgumentSlots]; };
+  int32_t n = 0;
+  SavedSlots() {}
+  ~SavedSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
+};
+
+}  // namespace
+
+bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
+                CScriptInstance* other, const RValue* args, int32_t argc, RValue& result) {
+  CCode* code = state.Host().ScriptCode(script);
+  if (!code) return false;
+  if (argc > kArgumentSlots) argc = kArgumentSlots;
+  // Save the slots that may differ from the real 0, then fill them for the callee.
+  SavedSlots saved;
+  const int32_t old_top = state.argument_top;
+  for (int32_t i = 0; i < old_top; ++i) {
+    new (&saved.v[i]) RValue(std::move(state.arguments[size_t(i)]));
+    saved.n = i + 1;
+  }
+  for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = args[i];
+  state.argument_top = argc;
+  result.Clear();
+  ++state.call_depth;
+  bool ok = Run(state, self, other, *code, result);
+  --state.call_depth;
+  if (!ok) {
+    result.SetString("ERROR");
+    SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
+  }
+  // Restore: the caller sees its own arguments again.
+  for (int32_t i = 0; i < state.argument_top; ++i) state.arguments[size_t(i)].Clear();
+  for (int32_t i = 0; i < old_top; ++i) state.arguments[size_t(i)] = std::move(saved.v[i]);
+  state.argument_top = old_top;
+  return ok;
+}
+
+void ArgumentGet(ScriptState& state, int32_t slot, RValue& out) {
+  if (slot < 0 || slot >= kArgumentSlots) slot = 0;
+  out = state.arguments[size_t(slot)];
+}
+
+void ArgumentSet(ScriptState& state, int32_t slot, const RValue& value) {
+  if (slot < 0 || slot >= kArgumentSlots) slot = 0;
+  state.arguments[size_t(slot)] = value;
+  if (slot >= state.argument_top) state.argument_top = slot + 1;
+}
+
+void ArgumentArrayGet(ScriptState& state, CScriptInstance*, int32_t index, RValue& out) {
+  ArgumentGet(state, index, out);
+}
+
+void ArgumentArraySet(ScriptState& state, CScriptInstance*, int32_t index, const RValue& value) {
+  ArgumentSet(state, index, value);
+}
+
+namespace {
+
+template <int... N>
+void RegisterArgumentN(ScriptState& state, std::integer_sequence<int, N...>) {
+  (RegisterBuiltinVariable(state, "argument" + std::to_string(N), &ArgumentNGet<N>,
+                           &ArgumentNSet<N>, true), ...);
+}
+
+}  // namespace
+
+void RegisterArgumentVariables(ScriptState& state) {
+  RegisterBuiltinVariable(state, "argument", &ArgumentArrayGet, &ArgumentArraySet, true);
+  RegisterArgumentN(state, std::make_integer_sequence<int, kArgumentSlots>());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t kStackReserve = 4u << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uintptr_t kStackReserve = 4u << 20;
+#else
+constexpr uintptr_t kStackReserve = 1u << 20;
+#endif
+#else
+constexpr uintptr_t kStackReserve = 1u << 20;
+#endif
+constexpr size_t kFreshStackSize = size_t(512) << 20;
+
+bool StackLow(ScriptState& state) {
+  uintptr_t self = uintptr_t(pthread_self());
+  if (state.stack_thread != self) {
+    state.stack_thread = self;
+    state.stack_low = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0) state.stack_low = uintptr_t(addr);
+      pthread_attr_destroy(&attr);
+    }
+  }
+  uintptr_t sp = uintptr_t(__builtin_frame_address(0));
+  return state.stack_low != 0 && sp < state.stack_low + kStackReserve;
+}
+
+namespace {
+
+struct FreshStackCall {
+  void (*fn)(void*);
+  void* arg;
+};
+
+void* FreshStackMain(void* p) {
+  auto* call = static_cast<FreshStackCall*>(p);
+  call->fn(call->arg);
+  return nullptr;
+}
+
+}  // namespace
+
+bool RunOnFreshStack(ScriptState& state, void (*fn)(void*), void* arg) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, kFreshStackSize);
+  FreshStackCall call{fn, arg};
+  pthread_t thread;
+  const uintptr_t saved_thread = state.stack_thread, saved_low = state.stack_low;
+  int rc = pthread_create(&thread, &attr, FreshStackMain, &call);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return false;
+  pthread_join(thread, nullptr);
+  state.stack_thread = saved_thread;
+  state.stack_low = saved_low;
+  return true;
+}
+
+}  // namespace bk

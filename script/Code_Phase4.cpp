@@ -1,0 +1,84 @@
+#include "script/Code_Phase4.h"
+
+#include <unordered_set>
+
+#include "script/Code_Operator.h"
+
+namespace bk {
+
+namespace {
+
+struct Resolver {
+  RCompileError& error;
+  std::unordered_set<int32_t> locals;
+
+  bool IsLocal(int32_t id) const {
+    return locals.count(id) != 0;
+  }
+
+  bool Walk(RToken& node) {
+    for (RToken& c : node.children)
+      if (!Walk(c)) return false;
+    switch (node.kind) {
+      case kTokVar:
+        for (const RToken& c : node.children) {
+          int32_t id = int32_t(c.constant.Real());
+          if (!IsLocal(id) && int32_t(locals.size()) < kMaxVarNames) locals.insert(id);
+        }
+        return true;
+      case kNodeVariable: {
+        RToken& owner = node.children[0];
+        if (owner.kind != kNodeConstant) return true;
+        if (owner.constant.IsReal() && owner.constant.RawReal() == double(kOwnerImplicit) &&
+            IsLocal(node.value))
+          owner.constant.SetReal(double(kOwnerLocal));
+        if (node.Count() != 1) return true;
+        if (owner.constant.IsString()) {
+          error.Report(node.position, "Left hand side must be a real value.");
+          return false;
+        }
+        node.owner = RoundInt32(owner.constant.RawReal());
+        node.kind = kNodeSimpleVariable;
+        node.children.clear();
+        return true;
+      }
+      case kNodeUnary: {
+        RToken& operand = node.children[0];
+        if (operand.kind != kNodeConstant) return true;
+        RValue v = operand.constant;
+        if (const char* msg = UnaryOperate(node.value, v)) {
+          error.Report(operand.position, msg);
+          return false;
+        }
+        node.kind = kNodeConstant;
+        node.constant = std::move(v);
+        node.children.clear();
+        return true;
+      }
+      case kNodeBinary: {
+        if (node.children[0].kind != kNodeConstant || node.children[1].kind != kNodeConstant)
+          return true;
+        RValue v = node.children[0].constant;
+        if (const char* msg = BinaryOperate(node.value, v, node.children[1].constant)) {
+          error.Report(node.position, msg);
+          return false;
+        }
+        node.kind = kNodeConstant;
+        node.constant = std::move(v);
+        node.children.clear();
+        return true;
+      }
+      default:
+        return true;
+    }
+  }
+};
+
+}  // namespace
+
+bool ResolveAndFold(RToken& root, RCompileError& error) {
+  Resolver r{error, {}};
+  return r.Walk(root);
+}
+
+}  // namespace bk

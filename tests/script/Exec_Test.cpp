@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "script/Code_Operator.h"
+#include "script/Script_TestSupport.h"
+
+using namespace bk;
+using namespace bk::test;
+
+TEST(Operators, ArithmeticAndTypeRules) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("a = 7; b = 3; return -a mod b"), -1.0);
+  EXPECT_EQ(f.Real("a = 7; b = -2; return a div b"), -3.0);
+  EXPECT_EQ(f.Real("a = 5; return a div 2"), 2.0);
+  EXPECT_EQ(f.Real("a = 7.5; return a mod 2"), 1.5);
+  EXPECT_EQ(f.Real("a = -7.5; return a mod 2"), -1.5);
+  EXPECT_EQ(f.Message("a = 5; return a / 0"), "Division by 0.");
+  EXPECT_EQ(f.Message("a = 5; return a div 0"), "Division by 0.");
+  EXPECT_EQ(f.Message("a = 5; return a mod 0"), "Modulo by 0.");
+  EXPECT_EQ(f.Str("a = 3; return a * 'ab'"), "ababab");
+  EXPECT_EQ(f.Str("a = 0.4; return a * 'ab'"), "");
+  EXPECT_EQ(f.Message("a = 'ab'; return a * 3"), "Wrong type of arguments to *.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a + 3"), "Wrong type of arguments to +.");
+  EXPECT_EQ(f.Str("a = 'ab'; return a + 'cd'"), "abcd");
+  EXPECT_EQ(f.Message("a = 'ab'; return a / 3"), "Wrong type of arguments to /.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a div 3"), "Wrong type of arguments to div.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a mod 3"), "Wrong type of arguments to mod.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a && 3"), "Wrong type of arguments for &&.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a || 3"), "Wrong type of arguments for ||.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a ^^ 3"), "Wrong type of arguments for ^^.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a | 3"), "Wrong type of arguments for |.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a & 3"), "Wrong type of arguments for &.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a ^ 3"), "Wrong type of arguments for ^.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a << 3"), "Wrong type of arguments for <<.");
+  EXPECT_EQ(f.Message("a = 'ab'; return a >> 3"), "Wrong type of arguments for >>.");
+  EXPECT_EQ(f.Message("a = 'ab'; return -a"), "Wrong type of arguments to unary operator.");
+  EXPECT_EQ(f.Message("a = 'a'; return a == 1"), "Cannot compare arguments.");
+  EXPECT_EQ(f.Real("a = 6; return a & 3 | 8"), 10.0);
+  EXPECT_EQ(f.Real("a = 5; return a ^ 1"), 4.0);
+  EXPECT_EQ(f.Real("a = 1; return a << 4"), 16.0);
+  EXPECT_EQ(f.Real("a = -1; return a >> 60"), 15.0);
+  EXPECT_EQ(f.Real("a = 2.5; return a | 0"), 2.0);
+  EXPECT_EQ(f.Real("a = 0.5; b = 0.49; return (a && 1) * 10 + (b || 0) + (a xor b) * 100"), 110.0);
+}
+
+TEST(Operators, ComparisonTolerance) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("a = 0.1; b = 0.2; return a + b == 0.3"), 1.0);
+  EXPECT_EQ(f.Real("a = 1; b = 0.000000000001; return a == 1 + b"), 0.0);
+  EXPECT_EQ(f.Real("a = 1; b = 0.00000000000001; return a == 1 + b"), 1.0);
+  EXPECT_EQ(f.Real("a = 'a'; return a < 'b'"), 1.0);
+  EXPECT_EQ(f.Real("a = 'b'; return a >= 'b'"), 1.0);
+  EXPECT_EQ(f.Real("a = 'B'; return a > 'a'"), 0.0);
+  EXPECT_EQ(f.Real("a = 2; return (a <> 2) + (a != 3) * 2 + (a <= 2) * 4 + (a = 2) * 8"), 14.0);
+}
+
+TEST(Operators, FreeFunctionsDirectly) {
+  RValue l(7.0);
+  EXPECT_EQ(BinaryOperate(kOpMod, l, RValue(-3.0)), nullptr);
+  EXPECT_EQ(l.Real(), 1.0);
+  RValue s("x");
+  EXPECT_STREQ(BinaryOperate(9999, s, RValue(1.0)), "Internal error: unknown binary operator.");
+  RValue u(1.0);
+  EXPECT_STREQ(UnaryOperate(9999, u), "Internal error: unknown unary operator.");
+  EXPECT_EQ(ValueMod(-7, 3), -1.0);
+  EXPECT_EQ(ValueMod(1e12 + 5, 10), 5.0);
+}
+
+TEST(Statements, Conditions) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("a = 0.5; if (a) return 1 else return 2"), 1.0);
+  EXPECT_EQ(f.Real("a = 0.49; if a then return 1 else return 2"), 2.0);
+  EXPECT_EQ(f.Real("a = -1; if a return 1; return 2"), 2.0);
+  EXPECT_EQ(f.Message("a = 's'; if a return 1"), "Expression expected");
+  EXPECT_EQ(f.Message("a = 's'; while a {}"), "Boolean expression expected");
+  EXPECT_EQ(f.Message("a = 's'; do {} until a"), "Boolean expression expected");
+  EXPECT_EQ(f.Message("a = 's'; for (i = 0; a; i += 1) {}"), "Expression expected");
+  EXPECT_EQ(f.Message("a = 's'; repeat a {}"), "Repeat count must be a number");
+}
+
+TEST(Statements, Loops) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("n = 0; a = 2.5; repeat (a) n += 1; return n"), 2.0);
+  EXPECT_EQ(f.Real("n = 0; a = -1; repeat (a) n += 1; return n"), 0.0);
+  EXPECT_EQ(f.Real("n = 0; while (n < 10) { n += 1; if (n == 5) break; } return n"), 5.0);
+  EXPECT_EQ(f.Real("n = 0; s = 0; while (n < 10) { n += 1; if (n mod 2) continue; s += n } return s"), 30.0);
+  EXPECT_EQ(f.Real("n = 0; do n += 1 until n >= 3; return n"), 3.0);
+  EXPECT_EQ(f.Real("n = 0; do { n += 1; if n == 2 break } until n >= 3; return n"), 2.0);
+  EXPECT_EQ(f.Real("s = 0; for (i = 0; i < 5; i += 1) s += i; return s"), 10.0);
+  EXPECT_EQ(f.Real("s = 0; for (i = 0; i < 5; i += 1) { if i == 1 continue; if i == 3 break; s += i } return s"), 2.0);
+  EXPECT_EQ(f.Real("s = 0; repeat 5 { s += 1; if s == 2 continue; if s == 4 break } return s"), 4.0);
+  EXPECT_EQ(f.Real("s = 1; exit; s = 2"), 0.0);
+  EXPECT_EQ(f.Real("s = 1; break; s = 2"), 0.0);
+  EXPECT_EQ(f.Message("s = 1; case 1:"), "Case statement only allowed inside switch statement.");
+  EXPECT_EQ(f.Message("default:"), "Default statement only allowed inside switch statement.");
+  EXPECT_EQ(f.Message(";"), "Statement expected.");
+  EXPECT_EQ(f.Message("a = 1; if a ;"), "Statement expected.");
+}
+
+TEST(Statements, BothSidesOfLogicalOperatorsAreEvaluated) {
+  ScriptFixture f;
+  f.AddScript("count_call", "global.calls += 1; return 0");
+  ASSERT_TRUE(f.CompileScripts());
+  EXPECT_EQ(f.Real("global.calls = 0; a = count_call() && count_call(); return global.calls"), 2.0);
+}
+
+TEST(Statements, Switch) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("x = 2; r = 0; switch x { case 1: r = 1; case 2: r += 2; case 3: r += 3; break; case 4: r = 9 } return r"), 5.0);
+  EXPECT_EQ(f.Real("x = 1; r = 0; switch (x) { default: r = 7; break; case 1: r = 1 } return r"), 7.0);
+  EXPECT_EQ(f.Real("x = 1 + 0.00000000000001; r = 0; switch (x) { case 1: r = 1 } return r"), 0.0);
+  EXPECT_EQ(f.Real("v = ''; r = 0; switch (v) { case 0: r = 1 } return r"), 0.0);
+  EXPECT_EQ(f.Real("v = 'a'; r = 0; switch (v) { case 'a': r = 1 } return r"), 1.0);
+  EXPECT_EQ(f.Real("n = 0; repeat 3 { switch n { case 1: continue } n += 1; } return n"), 1.0);
+  EXPECT_EQ(f.Real("x = 5; switch x { case 5: exit } return 3"), 0.0);
+}
+
+TEST(Statements, VarGlobalvarAndLocals) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("var i; i = 4; return i"), 4.0);
+  int32_t id = VariableId(f.state, "i");
+  RValue v;
+  EXPECT_FALSE(f.self->variables.Get(id, 0, v));  // i stayed local
+  EXPECT_EQ(f.Message("var q; return q"), "Unknown variable q");
+  EXPECT_EQ(f.Real("globalvar gv; gv = 3; return global.gv"), 3.0);
+  EXPECT_EQ(f.Real("return gv"), 3.0);  // the flag stays
+  EXPECT_EQ(f.Real("global.x = 5; x = 2; return global.x * 10 + x"), 52.0);
+  EXPECT_EQ(f.self->x, 2.0);
+}
+
+TEST(Variables, ArraysThroughCode) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("a = 5; a[0] += 1; return a"), 6.0);
+  EXPECT_EQ(f.Real("a = 5; a[1,0] = 3; return a * 10 + a[1,0]"), 53.0);
+  EXPECT_EQ(f.Real("b[3] = 1; return b + b[1] + b[2]"), 0.0);
+  EXPECT_EQ(f.Message("c[3] = 1; return c[4]"), "Unknown variable c or array index out of bounds");
+  EXPECT_EQ(f.Message("return d"), "Unknown variable d");
+  EXPECT_EQ(f.Message("e[-1] = 1"), "Negative array index");
+  EXPECT_EQ(f.Message("e[32000] = 1"), "Array index >= 32000");
+  EXPECT_EQ(f.Message("e[1, 32000] = 1"), "Array index >= 32000");
+  EXPECT_EQ(f.Message("e[1, 'a'] = 1"), "Wrong type of array index");
+  EXPECT_EQ(f.Message("a = 'o'; a.b = 1"), "Wrong type of variable index");
+  EXPECT_EQ(f.Real("m[2,3] = 7; m[0,1] = 2; return m[2,3] + m[1]"), 9.0);
+}
+
+TEST(Variables, UninitialisedAsZero) {
+  ScriptFixture f;
+  f.SetUninitializedAsZero(true);
+  EXPECT_EQ(f.Real("return nothing_here + zz[5]"), 0.0);
+  EXPECT_EQ(f.Real("q += 2; return q"), 2.0);
+  EXPECT_EQ(f.Real("var loc; loc += 1; return loc"), 1.0);
+}
+
+TEST(Variables, OwnersAndWith) {
+  ScriptFixture f;
+  TestInstance* a = f.host.Add(100010, 5);
+  TestInstance* b = f.host.Add(100011, 5);
+  EXPECT_EQ(f.Real("with (5) hp = id; return 0"), 0.0);
+  int32_t hp = VariableId(f.state, "hp");
+  RValue v;
+  ASSERT_TRUE(b->variables.Get(hp, 0, v));
+  EXPECT_EQ(v.Real(), 100011.0);
+  EXPECT_EQ(f.Real("return (5).hp"), 100010.0);
+  EXPECT_EQ(f.Real("o = 100011; return o.hp"), 100011.0);
+  EXPECT_EQ(f.Real("n = 0; with (all) n = 1; return n"), 1.0);  // self is one of all
+  EXPECT_EQ(f.Real("global.n = 0; with (all) global.n += 1; return global.n"), 4.0);
+  EXPECT_EQ(f.Real("global.n = 0; with (all) { global.n += 1; break; } return global.n"), 1.0);
+  EXPECT_EQ(f.Real("global.n = 0; with (all) { repeat 3 { global.n += 1; break; } } return global.n"), 4.0);
+  EXPECT_EQ(f.Real("global.n = 0; repeat 3 { global.n += 1; with (other) break; } return global.n"), 1.0);
+  EXPECT_EQ(f.Real("with (other) return id"), 100002.0);
+  EXPECT_EQ(f.Real("with (100011) { return other.id }"), 100001.0);
+  EXPECT_EQ(f.Real("with (noone) return 5; return 1"), 1.0);
+  EXPECT_EQ(f.Message("with (global) x = 1"), "Cannot use global in with statement.");
+  EXPECT_EQ(f.Message("with (local) x = 1"), "Cannot use local in with statement.");
+  EXPECT_EQ(f.Message("with ('a') x = 1"), "Object id expected");
+  a->live = false;
+  EXPECT_EQ(f.Real("global.n = 0; with (5) global.n += 1; return global.n"), 1.0);
+  EXPECT_EQ(f.Real("with (100010) return 1; return 2"), 2.0);
+  EXPECT_EQ(f.Message("noone.x = 1"), "Cannot assign to the variable");
+  EXPECT_EQ(f.Message("id = 5"), "Cannot assign to the variable");
+  EXPECT_EQ(f.Message("return noone.x"), "Unknown variable x");
+  EXPECT_EQ(f.Message("123456.x = 1"), "Variable name expected.");  // the number 123456. then x
+  EXPECT_EQ(f.Real("o = 123456; o.x = 1; return 3"), 3.0);
+}
+
+TEST(Run, EntryPointsAndResults) {
+  ScriptFixture f;
+  CCode code("return 1", false);
+  RValue r;
+  EXPECT_FALSE(bk::Run(f.state, f.self, f.other, code, r));
+  EXPECT_NE(f.state.error.text.find("Internal Error: Executing non-compiled code."), std::string::npos);
+  ASSERT_TRUE(code.Compile(f.state));
+  EXPECT_FALSE(bk::Run(f.state, nullptr, f.other, code, r));
+  EXPECT_NE(f.state.error.text.find("Internal Error: Executing code for nil instance."), std::string::npos);
+  CCode bad("q = undefined_var", false);
+  ASSERT_TRUE(bad.Compile(f.state));
+  EXPECT_FALSE(Evaluate(f.state, f.self, f.other, bad, r));
+  EXPECT_EQ(r.String(), "ERROR");
+  RValue prepared(42.0);
+  CCode none("a = 1", false);
+  ASSERT_TRUE(none.Compile(f.state));
+  EXPECT_TRUE(bk::Run(f.state, f.self, f.other, none, prepared));
+  EXPECT_EQ(prepared.Real(), 42.0);
+  CCode empty("", false);
+  ASSERT_TRUE(empty.Compile(f.state));
+  EXPECT_TRUE(bk::Run(f.state, f.self, f.other, empty, prepared));
+  EXPECT_EQ(f.Real("{ return 3 }"), 3.0);
+}
+
+TEST(Run, RunErrorTextAndNothingAfterTheError) {
+  ScriptFixture f;
+  CCode code("a = 1;\r\nb = c + 1; a = 2", false);
+  ASSERT_TRUE(code.Compile(f.state));
+  RValue r;
+  EXPECT_FALSE(bk::Run(f.state, f.self, f.other, code, r));
+  EXPECT_EQ(f.state.error.text,
+            "Error in code at line 2:\r   \nb = c + 1; a = 2\r      ^\rat position 5: Unknown variable c");
+  RValue a;
+  ASSERT_TRUE(f.self->variables.Get(VariableId(f.state, "a"), 0, a));
+  EXPECT_EQ(a.Real(), 1.0);
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "script/Script_TestSupport.h"
+
+using namespace bk;
+using namespace bk::test;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RecordingWindow : IErrorWindow {
+  std::vector<std::pair<std::string, bool>> shown;
+  Choice answer = kIgnore;
+  Choice Show(std::string& area, bool fatal) override {
+    shown.emplace_back(area, fatal);
+    return answer;
+  }
+};
+
+void F_twice(const RFunctionCall& c, RValue& r) { r.SetReal(c.args[0].Real() * 2); }
+void F_count(const RFunctionCall& c, RValue& r) {
+  r.SetReal(c.argc + (c.data ? *static_cast<int*>(c.data) : 0));
+}
+
+}  // namespace
+
+TEST(Functions, RegistrationLookupAndCounts) {
+  ScriptFixture f;
+  static constexpr RFunctionRow kRows[] = {{"twice", 1, F_twice}, {"count_args", -1, F_count}};
+  int family_data = 100;
+  RegisterFunctions(f.state, kRows, &family_data);
+  RegisterFunction(f.state, "twice", F_count, 1);  // a later duplicate never wins
+  EXPECT_EQ(f.Real("return twice(4)"), 8.0);
+  EXPECT_EQ(f.Real("return count_args(1, 2, 3)"), 103.0);
+  EXPECT_EQ(f.Real("return count_args()"), 100.0);
+  int32_t index = -1;
+  ASSERT_TRUE(FindFunction(f.state, "twice", index));
+  EXPECT_EQ(ArgumentCount(f.state, index), 1);
+  EXPECT_EQ(ArgumentCount(f.state, 99999), -100);
+  f.AddScript("twice", "return argument0 * 3");  // a script hides a built-in
+  ASSERT_TRUE(f.CompileScripts());
+  ASSERT_TRUE(FindFunction(f.state, "twice", index));
+  EXPECT_EQ(index, kFirstScriptFunction);
+  EXPECT_EQ(ArgumentCount(f.state, index), -1);
+  EXPECT_EQ(f.Real("return twice(4)"), 12.0);
+}
+
+TEST(Functions, ScriptArgumentsAreSavedAndRestored) {
+  ScriptFixture f;
+  f.AddScript("inner", "return argument0 * 100 + argument3");
+  f.AddScript("outer", "var r; r = inner(argument1); return r + argument0 + argument3 * 1000");
+  f.AddScript("noret", "a = 1");
+  ASSERT_TRUE(f.CompileScripts());
+  // inner sees argument3 as 0 although outer had it set; outer sees its own again afterwards.
+  EXPECT_EQ(f.Real("return outer(1, 2, 3, 4)"), 4000.0 + 200.0 + 1.0);
+  EXPECT_EQ(f.Real("argument0 = 9; r = inner(5); return r * 10 + argument0"), 5009.0);
+  EXPECT_EQ(f.Real("return noret(1)"), 0.0);
+  EXPECT_EQ(f.Real("return argument[20] + argument[1]"), 9.0);  // slot 0 keeps the 9 set above
+}
+
+TEST(Functions, FailingScriptsStackTheirNames) {
+  ScriptFixture f;
+  f.AddScript("scr_b", "return undefined_thing");
+  f.AddScript("scr_a", "x = 1;\rreturn scr_b()");
+  ASSERT_TRUE(f.CompileScripts());
+  RValue v = f.Run("return scr_a()");
+  EXPECT_EQ(v.ToStdString(),
+            "RUN: In script scr_a:\rIn script scr_b:\rError in code at line 1:\r   return undefined_thing\r"
+            "         ^\rat position 8: Unknown variable undefined_thing");
+}
+
+TEST(Functions, RecursionIsDeepButBounded) {
+  ScriptFixture f;
+  f.AddScript("down", "if (argument0 <= 0) return 0; return down(argument0 - 1) + 1");
+  ASSERT_TRUE(f.CompileScripts());
+  EXPECT_EQ(f.Real("return down(15000)"), 15000.0);
+  RValue v = f.Run("return down(1000000)");
+  EXPECT_NE(v.ToStdString().find("Script calls are nested too deeply"), std::string::npos);
+  EXPECT_EQ(v.ToStdString().rfind("RUN: In script down:\rIn script down:", 0), 0u);
+  EXPECT_EQ(f.state.call_depth, 0);
+  EXPECT_EQ(f.Real("return down(10)"), 10.0);
+}
+
+TEST(ErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
+  ScriptFixture f;
+  std::string log = testing::TempDir() + "bk_errors_test.log";
+  f.state.log_path = log;
+  f.settings.WriteErrors = true;
+  f.settings.DisplayErrors = true;
+  testing::internal::CaptureStderr();
+  ShowError(f.state, "first\rline", false);
+  ShowError(f.state, "second", false);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "first\nline\nsecond\n");
+  EXPECT_EQ(ReadFile(log), "first\rline\r\n\r\n\r\nsecond\r\n\r\n\r\n");
+  EXPECT_TRUE(f.state.error.occurred);
+  EXPECT_EQ(f.state.error.last, "second");
+  EXPECT_EQ(f.host.game_end_requests, 0);
+  EXPECT_EQ(f.Real("return error_occurred"), 1.0);
+  // A new game run truncates the log at its first error.
+  ScriptFixture g;
+  g.state.log_path = log;
+  g.settings.WriteErrors = true;
+  testing::internal::CaptureStderr();
+  ShowError(g.state, "third", true);
+  ShowError(g.state, "ignored after abort", true);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(log), "third\r\n\r\n\r\n");
+  EXPECT_TRUE(g.state.error.aborting);
+  EXPECT_EQ(g.host.game_end_requests, 1);
+  std::remove(log.c_str());
+}
+
+TEST(ErrorPath, AbortOnErrorsMakesEveryErrorFatal) {
+  ScriptFixture f;
+  f.settings.AbortOnErrors = true;
+  testing::internal::CaptureStderr();
+  ShowError(f.state, "x", false);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(f.state.error.aborting);
+  EXPECT_EQ(f.host.game_end_requests, 1);
+}
+
+TEST(ErrorPath, WindowedModeAccumulatesAndAbortMakesFatal) {
+  ScriptFixture f;
+  f.settings.DisplayErrors = true;
+  RecordingWindow window;
+  f.state.error_window = &window;
+  ShowError(f.state, "one\r\ntwo", false);
+  ASSERT_EQ(window.shown.size(), 1u);
+  EXPECT_EQ(window.shown[0].first, "\n___________________________________________\none\ntwo\n");
+  EXPECT_FALSE(window.shown[0].second);
+  EXPECT_FALSE(f.state.error.aborting);
+  window.answer = IErrorWindow::kAbort;
+  ShowError(f.state, "three", false);
+  EXPECT_EQ(window.shown[1].first,
+            "\n___________________________________________\none\ntwo\n"
+            "\n___________________________________________\nthree\n");
+  EXPECT_TRUE(f.state.error.aborting);
+  EXPECT_EQ(f.host.game_end_requests, 1);
+}
+
+TEST(ErrorPath, ActionErrorForms) {
+  RActionContext ev;
+  ev.kind = RActionContext::kEvent;
+  ev.action_index = 1;
+  ev.event_name = "Step Event";
+  ev.object_name = "obj_player";
+  EXPECT_EQ(ActionErrorText(ev, "msg", false),
+            "ERROR in\r\naction number 2\r\nof Step Event\r\nfor object obj_player:\r\n\r\nmsg");
+  RActionContext tl;
+  tl.kind = RActionContext::kTimeLine;
+  tl.action_index = 0;
+  tl.step = 30;
+  tl.timeline_name = "tl_intro";
+  EXPECT_EQ(ActionErrorText(tl, "msg", true),
+            "FATAL ERROR in\r\naction number 1\r\nat time step 30\r\nof time line tl_intro:\r\n\r\nmsg");
+}
+
+TEST(ErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
+  ScriptFixture f;
+  f.host.context.kind = RActionContext::kEvent;
+  f.host.context.event_name = "Create Event";
+  f.host.context.object_name = "obj";
+  CCode code("a = b", false);
+  ASSERT_TRUE(code.Compile(f.state));
+  RValue r;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunReporting(f.state, f.self, f.other, code, r));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("ERROR in\naction number 1\nof Create Event\nfor object obj:\n\nError in code at line 1:", 0), 0u);
+  EXPECT_FALSE(f.state.error.flag);
+  EXPECT_TRUE(f.state.error.occurred);
+}

@@ -53,22 +53,35 @@ void main() {
 )";
 
 // u_mode: 0 no texture (vertex colour), 1 texel × vertex colour, 2 texel alone.
-// Lighting and Gouraud/flat shading are reserved uniforms for 3-D drawing.
+// Point sampling is done by hand: pixel centres on whole coordinates make texture coordinates
+// land exactly on texel edges, where the original device's exact arithmetic picks the texel
+// to the right or below. The small bias gives the same texel despite interpolation error.
+// Lighting and Gouraud/flat shading are reserved for 3-D drawing.
 const char* kFragmentShader = R"(#version 330 core
 in vec4 v_color;
 in vec2 v_uv;
 in float v_eye_z;
 uniform sampler2D u_texture;
 uniform int u_mode;
+uniform int u_point;
+uniform int u_wrap;
 uniform int u_alpha_test;
 uniform int u_fog;
 uniform vec4 u_fog_color;
 uniform vec2 u_fog_range;
 out vec4 o_color;
+vec4 sample_texture(vec2 uv) {
+  if (u_point == 0) return texture(u_texture, uv);
+  ivec2 size = textureSize(u_texture, 0);
+  vec2 t = floor(uv * vec2(size) + 1.0 / 256.0);
+  if (u_wrap != 0) t -= vec2(size) * floor(t / vec2(size));
+  else t = clamp(t, vec2(0.0), vec2(size - 1));
+  return texelFetch(u_texture, ivec2(t), 0);
+}
 void main() {
   vec4 c = v_color;
-  if (u_mode == 1) c = texture(u_texture, v_uv) * v_color;
-  else if (u_mode == 2) c = texture(u_texture, v_uv);
+  if (u_mode == 1) c = sample_texture(v_uv) * v_color;
+  else if (u_mode == 2) c = sample_texture(v_uv);
   if (u_alpha_test != 0 && c.a < 0.5 / 255.0) discard;
   if (u_fog != 0) {
     float span = max(u_fog_range.y - u_fog_range.x, 1e-6);
@@ -383,6 +396,12 @@ class CGLDevice final : public IDevice {
       }
       const bool wrap = batch_key_.address == TextureAddress::FromStates && states_.texture_repeat;
       gl_.BindSampler(0, samplers_[(states_.linear_filter ? 1 : 0) | (wrap ? 2 : 0)]);
+      const int sampling = (states_.linear_filter ? 0 : 1) | (wrap ? 2 : 0);
+      if (sampling != uniform_sampling_) {
+        gl_.Uniform1i(u_point_, sampling & 1);
+        gl_.Uniform1i(u_wrap_, sampling >> 1);
+        uniform_sampling_ = sampling;
+      }
     }
     gl_.BindVertexArray(vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -526,6 +545,8 @@ class CGLDevice final : public IDevice {
     u_projection_ = gl_.GetUniformLocation(program_, "u_projection");
     u_half_pixel_ = gl_.GetUniformLocation(program_, "u_half_pixel");
     u_mode_ = gl_.GetUniformLocation(program_, "u_mode");
+    u_point_ = gl_.GetUniformLocation(program_, "u_point");
+    u_wrap_ = gl_.GetUniformLocation(program_, "u_wrap");
     u_alpha_test_ = gl_.GetUniformLocation(program_, "u_alpha_test");
     u_fog_ = gl_.GetUniformLocation(program_, "u_fog");
     u_fog_color_ = gl_.GetUniformLocation(program_, "u_fog_color");
@@ -608,7 +629,9 @@ class CGLDevice final : public IDevice {
   GLuint samplers_[4] = {0, 0, 0, 0};
   GLint u_world_view_ = -1, u_projection_ = -1, u_half_pixel_ = -1, u_mode_ = -1, u_alpha_test_ = -1,
         u_fog_ = -1, u_fog_color_ = -1, u_fog_range_ = -1;
+  GLint u_point_ = -1, u_wrap_ = -1;
   int uniform_mode_ = -1;
+  int uniform_sampling_ = -1;
   GLuint backbuffer_fbo_ = 0;
   GLuint backbuffer_rb_[2] = {0, 0};
   bool bb_has_rgb_only_ = true;

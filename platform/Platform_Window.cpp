@@ -226,15 +226,17 @@ class CSdlWindow final : public IWindow {
   }
 
   bool test_mode(const RDisplayMode& mode) const override {
+    auto fits = [&](const SDL_DisplayMode& m) {
+      return (mode.width <= 0 || m.w == mode.width) && (mode.height <= 0 || m.h == mode.height) &&
+             (mode.depth <= 0 || color_depth_of(m.format) == mode.depth) &&
+             (mode.frequency <= 0 || m.refresh_rate == 0 || m.refresh_rate == mode.frequency);
+    };
+    // The desktop's own mode always counts, also where the driver lists no modes.
+    if (fits(desktop_)) return true;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode m{};
-      if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
-      if (mode.width > 0 && m.w != mode.width) continue;
-      if (mode.height > 0 && m.h != mode.height) continue;
-      if (mode.depth > 0 && color_depth_of(m.format) != mode.depth) continue;
-      if (mode.frequency > 0 && m.refresh_rate != 0 && m.refresh_rate != mode.frequency) continue;
-      return true;
+      if (SDL_GetDisplayMode(0, i, &m) == 0 && fits(m)) return true;
     }
     return false;
   }

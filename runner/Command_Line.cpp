@@ -25,6 +25,7 @@ const char* CommandLineUsage() {
          "  --record FILE          record the input of a windowed run into FILE\n"
          "  --screenshot STEP:FILE save the frame drawn in step STEP as PNG (repeatable)\n"
          "  --seed N               seed the random generator with N\n"
+         "  --audio-out FILE.wav   headless: mix all sound of the run into FILE.wav\n"
          "  --help                 show this text\n"
          "  --version              show the version\n"
          "\n"
@@ -68,6 +69,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           cl.options.screenshots.emplace_back(step, v->substr(colon + 1));
         }
       }
+    } else if (arg == "--audio-out") {
+      if (const std::string* v = value_of(i, arg)) cl.options.audio_out = *v;
     } else if (arg == "--seed") {
       if (const std::string* v = value_of(i, arg)) {
         int64_t seed = 0;

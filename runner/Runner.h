@@ -35,6 +35,7 @@ struct RunnerOptions {
   std::filesystem::path record_file;
   std::vector<std::pair<int64_t, std::filesystem::path>> screenshots;
   std::optional<uint32_t> seed;
+  std::filesystem::path audio_out;  // headless: mix the whole run into this WAV file
 };
 
 // The display mode the settings ask for at start; -1 leaves a value unchanged.

@@ -312,7 +312,7 @@ TEST(TempFolderTest, RemovalStaysInsideAndNamesAreFresh) {
 TEST(CommandLineTest, Options) {
   CommandLine cl = ParseCommandLine({"--headless", "--frames", "30", "--seed", "-5",
                                      "--screenshot", "10:a.png", "--screenshot", "20:b:c.png",
-                                     "--input", "in.txt", "game.exe"});
+                                     "--input", "in.txt", "--audio-out", "run.wav", "game.exe"});
   ASSERT_EQ(cl.error, "");
   EXPECT_TRUE(cl.options.headless);
   EXPECT_EQ(cl.options.frames, 30);
@@ -321,6 +321,7 @@ TEST(CommandLineTest, Options) {
   EXPECT_EQ(cl.options.screenshots[1].first, 20);
   EXPECT_EQ(cl.options.screenshots[1].second, "b:c.png");
   EXPECT_EQ(cl.options.input_file, "in.txt");
+  EXPECT_EQ(cl.options.audio_out, "run.wav");
   EXPECT_EQ(cl.options.game_path, "game.exe");
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
            {"--frames"}, {"--frames", "x"}, {"--screenshot", "0:a.png"}, {"--screenshot", "a.png"},

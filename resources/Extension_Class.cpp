@@ -1,5 +1,8 @@
 #include "resources/Extension_Class.h"
 
+#include <system_error>
+
+#include "platform/Platform_Files.h"
 #include "runner/Support_Text.h"
 
 namespace bk {
@@ -116,6 +119,39 @@ void WriteExtensionPackage(CStream& body, const CExtensionPackage& package) {
   if (data.Size() > obscured_from)
     SeededEncode(data, package.data_seed, int64_t(obscured_from), 0);
   body.WriteStream(data);
+}
+
+bool WriteExtensionFiles(const CExtensionPackage& package, const std::filesystem::path& temp_folder,
+                         const std::function<void(const std::string&)>& report) {
+  auto refuse = [&](const std::string& name) {
+    if (report) report(kMsgEscapingExtensionFile + name);
+  };
+  if (!platform::IsContainedName(package.folder_name)) {
+    refuse(package.folder_name);
+    return true;
+  }
+  std::string folder_name = package.folder_name;
+  for (char& c : folder_name)
+    if (c == '\\') c = '/';
+  std::filesystem::path folder = temp_folder / folder_name;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  bool ok = true;
+  for (const CExtensionFile& file : package.files) {
+    if (file.kind != kExtensionLibrary && file.kind != kExtensionOther) continue;
+    if (!platform::IsContainedName(file.file_name)) {
+      refuse(file.file_name);
+      continue;
+    }
+    std::string name = file.file_name;
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    std::filesystem::path target = folder / name;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    ok &= platform::WriteWholeFile(
+        target, std::string_view(reinterpret_cast<const char*>(file.content.data()), file.content.size()));
+  }
+  return ok;
 }
 
 void AssignScriptFileCode(CExtensionFile& file, std::string_view text) {

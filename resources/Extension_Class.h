@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ struct CExtensionPackage {
 // record or a damaged file stream throws StreamError.
 bool ReadExtensionPackage(CStream& body, CExtensionPackage& package);
 void WriteExtensionPackage(CStream& body, const CExtensionPackage& package);
+
+// A package folder or file name that would climb out of the temp folder, followed by it.
+inline constexpr char kMsgEscapingExtensionFile[] =
+    "Cannot write an extension file outside its package folder: ";
+
+// Writes the library and other files of a package into temp_folder/folder name, creating
+// the folder. A folder or file name that leaves its folder is reported and not written;
+// returns false when a file could not be written.
+bool WriteExtensionFiles(const CExtensionPackage& package, const std::filesystem::path& temp_folder,
+                         const std::function<void(const std::string&)>& report);
 
 // Splits a script file's text at its "#define" lines into the code of its functions.
 void AssignScriptFileCode(CExtensionFile& file, std::string_view text);

@@ -8,17 +8,13 @@
 #include <system_error>
 
 #include "platform/Platform_Files.h"
+#include "resources/Project_Records.h"
 
 namespace bk {
 namespace fs = std::filesystem;
-using nlohmann::json;
+using namespace project;
 
 namespace {
-
-// A failure while reading a project, naming the file and the field.
-struct ProjectError {
-  std::string text;
-};
 
 struct BoolField {
   const char* name;
@@ -70,83 +66,9 @@ constexpr ImageField kImageSettings[] = {
     {"load_back_image", &GameSettings::LoadBackImage},
 };
 
-std::string ToText(const std::vector<uint8_t>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 std::string Hex(std::span<const uint8_t> bytes) {
   return StreamToHex(CStream(bytes.data(), bytes.size()));
 }
-
-// Project files are read and written below the project folder only.
-class ProjectFiles {
- public:
-  explicit ProjectFiles(fs::path dir) : dir_(std::move(dir)) {}
-
-  std::vector<uint8_t> Read(const std::string& relative, const std::string& field) const {
-    if (!platform::IsContainedName(relative))
-      throw ProjectError{"project.json: " + field + ": '" + relative + "' leaves the project folder"};
-    std::optional<std::string> data = platform::ReadWholeFile(dir_ / relative);
-    if (!data) throw ProjectError{relative + ": cannot be read (named by " + field + ")"};
-    return std::vector<uint8_t>(data->begin(), data->end());
-  }
-
-  void Write(const std::string& relative, std::span<const uint8_t> bytes) const {
-    fs::path path = dir_ / relative;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!platform::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                         bytes.size())))
-      throw ProjectError{relative + ": cannot be written"};
-  }
-  void Write(const std::string& relative, const std::string& text) const {
-    Write(relative, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  }
-
- private:
-  fs::path dir_;
-};
-
-// Typed access to a JSON object that names the field in every error.
-class Fields {
- public:
-  Fields(const json& object, std::string where) : object_(object), where_(std::move(where)) {
-    if (!object_.is_object()) throw ProjectError{where_ + ": must be an object"};
-  }
-  bool Has(const char* name) const { return object_.contains(name) && !object_[name].is_null(); }
-  const json& At(const char* name) const {
-    if (!object_.contains(name)) throw ProjectError{where_ + "." + name + ": missing"};
-    return object_[name];
-  }
-  template <class T>
-  T Get(const char* name, T fallback) const {
-    if (!Has(name)) return fallback;
-    return Typed<T>(object_[name], name);
-  }
-  template <class T>
-  T Need(const char* name) const {
-    return Typed<T>(At(name), name);
-  }
-  std::string Where(const std::string& name) const { return where_ + "." + name; }
-
- private:
-  template <class T>
-  T Typed(const json& value, const char* name) const {
-    try {
-      if constexpr (std::is_same_v<T, int32_t>) {
-        int64_t v = value.get<int64_t>();
-        if (!value.is_number_integer() || v < INT32_MIN || v > INT32_MAX) throw json::type_error::create(302, "", nullptr);
-        return int32_t(v);
-      } else {
-        return value.get<T>();
-      }
-    } catch (const json::exception&) {
-      throw ProjectError{where_ + "." + name + ": has the wrong type"};
-    }
-  }
-  const json& object_;
-  std::string where_;
-};
 
 json SettingsToJson(const GameSettings& s) {
   json j = json::object();
@@ -291,8 +213,11 @@ void ReadProjectJson(const fs::path& dir, GameFile& game, ProjectBuild& build) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i].is_null()) { res.triggers.emplace_back(); continue; }
       Fields t(list[i], top.Where("triggers[" + std::to_string(i) + "]"));
-      res.triggers.emplace_back(CTrigger{t.Need<std::string>("name"), t.Get<std::string>("condition", ""),
-                                         t.Get<int32_t>("moment", 0), t.Get<std::string>("constant_name", "")});
+      CTrigger& trigger = res.triggers.emplace_back().emplace();
+      trigger.name = t.Need<std::string>("name");
+      trigger.condition = t.Get<std::string>("condition", "");
+      trigger.moment = t.Get<int32_t>("moment", 0);
+      trigger.constant_name = t.Get<std::string>("constant_name", "");
     }
   }
   if (top.Has("constants")) {
@@ -303,28 +228,7 @@ void ReadProjectJson(const fs::path& dir, GameFile& game, ProjectBuild& build) {
       res.constant_values.push_back(c.Need<std::string>("value"));
     }
   }
-  for (size_t k = 0; k < size_t(ResourceKind::kCount); ++k) {
-    const char* kind = ResourceKindName(ResourceKind(k));
-    if (!top.Has(kind)) continue;
-    const json& list = top.At(kind);
-    for (size_t i = 0; i < list.size(); ++i) {
-      RRecordSlot slot;
-      if (!list[i].is_null()) {
-        Fields r(list[i], top.Where(std::string(kind) + "[" + std::to_string(i) + "]"));
-        slot.exists = true;
-        slot.name = r.Need<std::string>("name");
-        if (r.Has("record")) {
-          slot.record = files.Read(r.Need<std::string>("record"), r.Where("record"));
-        } else if (ResourceKind(k) == ResourceKind::kRoom) {
-          slot.record = EmptyRoomRecord(r.Get<int32_t>("width", 640), r.Get<int32_t>("height", 480),
-                                        r.Get<int32_t>("speed", 30));
-        } else {
-          throw ProjectError{r.Where("record") + ": missing"};
-        }
-      }
-      res.records[k].push_back(std::move(slot));
-    }
-  }
+  ReadResourceLists(top, files, res);
   if (top.Has("included_files")) {
     const json& list = top.At("included_files");
     for (size_t i = 0; i < list.size(); ++i) {
@@ -411,21 +315,7 @@ void WriteProjectJson(const fs::path& dir, const GameFile& game, const ProjectBu
   for (size_t i = 0; i < res.constant_names.size(); ++i)
     constants.push_back({{"name", res.constant_names[i]}, {"value", res.constant_values[i]}});
   root["constants"] = constants;
-  for (size_t k = 0; k < size_t(ResourceKind::kCount); ++k) {
-    const char* kind = ResourceKindName(ResourceKind(k));
-    json list = json::array();
-    for (size_t i = 0; i < res.records[k].size(); ++i) {
-      const RRecordSlot& slot = res.records[k][i];
-      if (!slot.exists) {
-        list.push_back(nullptr);
-        continue;
-      }
-      std::string path = std::string(kind) + "/" + std::to_string(i) + ".record";
-      files.Write(path, slot.record);
-      list.push_back({{"name", slot.name}, {"record", path}});
-    }
-    root[kind] = list;
-  }
+  WriteResourceLists(root, files, res);
   json included = json::array();
   for (size_t i = 0; i < res.included_files.size(); ++i) {
     const CDataFile& d = res.included_files[i];
@@ -530,10 +420,11 @@ std::string DescribeGame(const GameFile& game) {
   for (size_t i = 0; i < res.constant_names.size(); ++i)
     out << "  " << res.constant_names[i] << " = " << res.constant_values[i] << "\n";
   for (size_t k = 0; k < size_t(ResourceKind::kCount); ++k) {
-    const std::vector<RRecordSlot>& slots = res.records[k];
-    out << ResourceKindName(ResourceKind(k)) << ": " << slots.size() << "\n";
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].exists) out << "  " << i << " " << slots[i].name << "\n";
+    ResourceKind kind = ResourceKind(k);
+    const std::vector<std::string>& names = res.Names(kind);
+    out << ResourceKindName(kind) << ": " << names.size() << "\n";
+    for (size_t i = 0; i < names.size(); ++i)
+      if (res.Exists(kind, int32_t(i))) out << "  " << i << " " << names[i] << "\n";
   }
   out << "included files: " << res.included_files.size() << "\n";
   for (const CDataFile& f : res.included_files) out << "  " << f.file_name << "\n";

@@ -1,5 +1,8 @@
 #include "resources/Resource_Tables.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace bk {
 
 const char* ResourceKindName(ResourceKind kind) {
@@ -8,6 +11,84 @@ const char* ResourceKindName(ResourceKind kind) {
                                            "timelines", "objects",  "rooms"};
   return kNames[size_t(kind)];
 }
+
+const std::vector<std::string>& GameResources::Names(ResourceKind kind) const {
+  switch (kind) {
+    case ResourceKind::kSound: return sounds.names;
+    case ResourceKind::kSprite: return sprites.names;
+    case ResourceKind::kBackground: return backgrounds.names;
+    case ResourceKind::kPath: return paths.names;
+    case ResourceKind::kScript: return scripts.names;
+    case ResourceKind::kFont: return fonts.names;
+    case ResourceKind::kTimeLine: return timelines.names;
+    case ResourceKind::kObject: return objects.names;
+    default: return rooms.names;
+  }
+}
+
+bool GameResources::Exists(ResourceKind kind, int32_t index) const {
+  switch (kind) {
+    case ResourceKind::kSound: return sounds.Exists(index);
+    case ResourceKind::kSprite: return sprites.Exists(index);
+    case ResourceKind::kBackground: return backgrounds.Exists(index);
+    case ResourceKind::kPath: return paths.Exists(index);
+    case ResourceKind::kScript: return scripts.Exists(index);
+    case ResourceKind::kFont: return fonts.Exists(index);
+    case ResourceKind::kTimeLine: return timelines.Exists(index);
+    case ResourceKind::kObject: return objects.Exists(index);
+    default: return rooms.Exists(index);
+  }
+}
+
+namespace {
+
+// The common section form: version, count, then per slot one compressed stream holding
+// the exists flag and, when set, the name and the record.
+template <class T, class ReadRecord>
+bool ReadSlotSection(CStream& body, ResourceTable<T>& table, ReadRecord read) {
+  table.Clear();
+  if (body.ReadInteger() != kSectionVersion) return false;
+  int32_t count = body.ReadCount(4);
+  table.Resize(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    CStream s = body.ReadCompressedStream();
+    if (!s.ReadBoolean()) continue;
+    std::string name = s.ReadString();
+    auto record = std::make_unique<T>();
+    if (!read(s, *record)) return false;
+    table.items[size_t(i)].reset(std::move(record));
+    table.names[size_t(i)] = std::move(name);
+  }
+  return true;
+}
+
+template <class T, class WriteRecord>
+void WriteSlotSection(CStream& body, const ResourceTable<T>& table, WriteRecord write) {
+  body.WriteInteger(kSectionVersion);
+  body.WriteInteger(table.Count());
+  for (int32_t i = 0; i < table.Count(); ++i) {
+    CStream s;
+    const T* record = table.Get(i);
+    s.WriteBoolean(record != nullptr);
+    if (record) {
+      s.WriteString(table.names[size_t(i)]);
+      write(s, *record);
+    }
+    body.WriteCompressedStream(s);
+  }
+}
+
+template <class T>
+bool ReadPlain(CStream& body, ResourceTable<T>& table) {
+  return ReadSlotSection(body, table, [](CStream& s, T& r) { return r.Read(s); });
+}
+
+template <class T>
+void WritePlain(CStream& body, const ResourceTable<T>& table) {
+  WriteSlotSection(body, table, [](CStream& s, const T& r) { r.Write(s); });
+}
+
+}  // namespace
 
 bool ReadExtensionSection(CStream& body, GameResources& res) {
   res.extensions.clear();
@@ -33,12 +114,7 @@ bool ReadTriggerSection(CStream& body, GameResources& res) {
   for (std::optional<CTrigger>& slot : res.triggers) {
     CStream s = body.ReadCompressedStream();
     if (!s.ReadBoolean()) continue;
-    if (s.ReadInteger() != kSectionVersion) return false;
-    CTrigger& t = slot.emplace();
-    t.name = s.ReadString();
-    t.condition = s.ReadString();
-    t.moment = s.ReadInteger();
-    t.constant_name = s.ReadString();
+    if (!slot.emplace().Read(s)) return false;
   }
   return true;
 }
@@ -49,13 +125,7 @@ void WriteTriggerSection(CStream& body, const GameResources& res) {
   for (const std::optional<CTrigger>& slot : res.triggers) {
     CStream s;
     s.WriteBoolean(slot.has_value());
-    if (slot) {
-      s.WriteInteger(kSectionVersion);
-      s.WriteString(slot->name);
-      s.WriteString(slot->condition);
-      s.WriteInteger(slot->moment);
-      s.WriteString(slot->constant_name);
-    }
+    if (slot) slot->Write(s);
     body.WriteCompressedStream(s);
   }
 }
@@ -81,34 +151,49 @@ void WriteConstantSection(CStream& body, const GameResources& res) {
   }
 }
 
-bool ReadRecordSection(CStream& body, GameResources& res, ResourceKind kind) {
-  std::vector<RRecordSlot>& slots = res.Records(kind);
-  slots.clear();
-  if (body.ReadInteger() != kSectionVersion) return false;
-  int32_t count = body.ReadCount(4);
-  slots.resize(size_t(count));
-  for (RRecordSlot& slot : slots) {
-    CStream s = body.ReadCompressedStream();
-    slot.exists = s.ReadBoolean();
-    if (!slot.exists) continue;
-    slot.name = s.ReadString();
-    slot.record.assign(s.Data() + s.Position(), s.Data() + s.Size());
-  }
-  return true;
+bool ReadSoundSection(CStream& body, GameResources& res) { return ReadPlain(body, res.sounds); }
+bool ReadSpriteSection(CStream& body, GameResources& res) { return ReadPlain(body, res.sprites); }
+bool ReadBackgroundSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.backgrounds);
+}
+bool ReadPathSection(CStream& body, GameResources& res) { return ReadPlain(body, res.paths); }
+bool ReadScriptSection(CStream& body, GameResources& res) { return ReadPlain(body, res.scripts); }
+bool ReadFontSection(CStream& body, GameResources& res) { return ReadPlain(body, res.fonts); }
+bool ReadTimeLineSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.timelines);
+}
+
+int32_t EventNumberLimit(const GameResources& res, int32_t object_count) {
+  return std::max({kMinEventNumberLimit, object_count, int32_t(res.triggers.size())});
+}
+
+bool ReadObjectSection(CStream& body, GameResources& res) {
+  // The count is read ahead to bound the event numbers (collision events name objects).
+  size_t start = body.Position();
+  int32_t limit = kMinEventNumberLimit;
+  if (body.ReadInteger() == kSectionVersion) limit = EventNumberLimit(res, body.ReadCount(4));
+  body.Seek(start);
+  return ReadSlotSection(body, res.objects,
+                         [limit](CStream& s, CObject& o) { return o.Read(s, limit); });
+}
+
+bool ReadRoomSection(CStream& body, GameResources& res) {
+  return ReadSlotSection(body, res.rooms, [&res](CStream& s, CRoom& r) {
+    return r.Read(s, res.backgrounds, res.objects);
+  });
 }
 
 void WriteRecordSection(CStream& body, const GameResources& res, ResourceKind kind) {
-  const std::vector<RRecordSlot>& slots = res.Records(kind);
-  body.WriteInteger(kSectionVersion);
-  body.WriteInteger(int32_t(slots.size()));
-  for (const RRecordSlot& slot : slots) {
-    CStream s;
-    s.WriteBoolean(slot.exists);
-    if (slot.exists) {
-      s.WriteString(slot.name);
-      s.WriteBytes(slot.record.data(), slot.record.size());
-    }
-    body.WriteCompressedStream(s);
+  switch (kind) {
+    case ResourceKind::kSound: WritePlain(body, res.sounds); break;
+    case ResourceKind::kSprite: WritePlain(body, res.sprites); break;
+    case ResourceKind::kBackground: WritePlain(body, res.backgrounds); break;
+    case ResourceKind::kPath: WritePlain(body, res.paths); break;
+    case ResourceKind::kScript: WritePlain(body, res.scripts); break;
+    case ResourceKind::kFont: WritePlain(body, res.fonts); break;
+    case ResourceKind::kTimeLine: WritePlain(body, res.timelines); break;
+    case ResourceKind::kObject: WritePlain(body, res.objects); break;
+    default: WritePlain(body, res.rooms); break;
   }
 }
 
@@ -119,18 +204,7 @@ bool ReadIncludedFileSection(CStream& body, GameResources& res) {
   res.included_files.resize(size_t(count));
   for (CDataFile& f : res.included_files) {
     CStream s = body.ReadCompressedStream();
-    if (s.ReadInteger() != kSectionVersion) return false;
-    f.file_name = s.ReadString();
-    f.second_name = s.ReadString();
-    f.data_present = s.ReadBoolean();
-    f.size = s.ReadInteger();
-    f.data_stored = s.ReadBoolean();
-    if (f.data_present && f.data_stored) f.data = s.ReadStream().Release();
-    f.export_kind = s.ReadInteger();
-    f.export_folder = s.ReadString();
-    f.overwrite = s.ReadBoolean();
-    f.free_after_export = s.ReadBoolean();
-    f.remove_at_end = s.ReadBoolean();
+    if (!f.Read(s)) return false;
   }
   return true;
 }
@@ -140,18 +214,7 @@ void WriteIncludedFileSection(CStream& body, const GameResources& res) {
   body.WriteInteger(int32_t(res.included_files.size()));
   for (const CDataFile& f : res.included_files) {
     CStream s;
-    s.WriteInteger(kSectionVersion);
-    s.WriteString(f.file_name);
-    s.WriteString(f.second_name);
-    s.WriteBoolean(f.data_present);
-    s.WriteInteger(f.size);
-    s.WriteBoolean(f.data_stored);
-    if (f.data_present && f.data_stored) s.WriteStream(CStream(f.data));
-    s.WriteInteger(f.export_kind);
-    s.WriteString(f.export_folder);
-    s.WriteBoolean(f.overwrite);
-    s.WriteBoolean(f.free_after_export);
-    s.WriteBoolean(f.remove_at_end);
+    f.Write(s);
     body.WriteCompressedStream(s);
   }
 }
@@ -180,39 +243,18 @@ void WriteRoomOrderSection(CStream& body, const GameResources& res) {
   for (int32_t room : res.room_order) body.WriteInteger(room);
 }
 
-std::vector<uint8_t> EmptyRoomRecord(int32_t width, int32_t height, int32_t speed) {
-  CStream s;
-  s.WriteInteger(541);
-  s.WriteString("");  // caption
-  s.WriteInteger(width);
-  s.WriteInteger(height);
-  s.WriteInteger(speed);
-  s.WriteBoolean(false);      // persistent
-  s.WriteInteger(0xC0C0C0);   // background colour
-  s.WriteBoolean(true);       // draw background colour
-  s.WriteString("");          // creation code
-  s.WriteInteger(8);
-  for (int i = 0; i < 8; ++i) {
-    s.WriteBoolean(false);  // visible
-    s.WriteBoolean(false);  // foreground
-    s.WriteInteger(-1);     // background
-    s.WriteInteger(0);
-    s.WriteInteger(0);
-    s.WriteBoolean(true);
-    s.WriteBoolean(true);
-    s.WriteInteger(0);
-    s.WriteInteger(0);
-    s.WriteBoolean(false);  // stretch
-  }
-  s.WriteBoolean(false);  // views enabled
-  s.WriteInteger(8);
-  for (int i = 0; i < 8; ++i) {
-    s.WriteBoolean(false);
-    for (int32_t v : {0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1}) s.WriteInteger(v);
-  }
-  s.WriteInteger(0);  // instances
-  s.WriteInteger(0);  // tiles
-  return s.Release();
+void WriteResourceSections(CStream& body, const GameResources& res) {
+  WriteExtensionSection(body, res);
+  WriteTriggerSection(body, res);
+  WriteConstantSection(body, res);
+  for (ResourceKind kind : {ResourceKind::kSound, ResourceKind::kSprite, ResourceKind::kBackground,
+                            ResourceKind::kPath, ResourceKind::kScript, ResourceKind::kFont,
+                            ResourceKind::kTimeLine, ResourceKind::kObject, ResourceKind::kRoom})
+    WriteRecordSection(body, res, kind);
+  WriteIncludedFileSection(body, res);
+  WriteGameInformation(body, res.game_information);
+  WriteLibraryInitCode(body, res.library_init_code);
+  WriteRoomOrderSection(body, res);
 }
 
 }  // namespace bk

@@ -113,28 +113,15 @@ const std::array<BodySection, 16> kBodySections = {{
     {0, "Loading extension packages", ReadExtensionSection},
     {5, "Loading triggers", ReadTriggerSection},
     {6, "Loading constants", ReadConstantSection},
-    {7, "Loading sounds",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kSound); }},
-    {10, "Loading sprites",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kSprite); }},
-    {23, "Loading backgrounds",
-     [](CStream& b, GameResources& r) {
-       return ReadRecordSection(b, r, ResourceKind::kBackground);
-     }},
-    {30, "Loading paths",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kPath); }},
-    {32, "Loading scripts",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kScript); }},
-    {34, "Loading fonts",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kFont); }},
-    {36, "Loading time lines",
-     [](CStream& b, GameResources& r) {
-       return ReadRecordSection(b, r, ResourceKind::kTimeLine);
-     }},
-    {38, "Loading objects",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kObject); }},
-    {40, "Loading rooms",
-     [](CStream& b, GameResources& r) { return ReadRecordSection(b, r, ResourceKind::kRoom); }},
+    {7, "Loading sounds", ReadSoundSection},
+    {10, "Loading sprites", ReadSpriteSection},
+    {23, "Loading backgrounds", ReadBackgroundSection},
+    {30, "Loading paths", ReadPathSection},
+    {32, "Loading scripts", ReadScriptSection},
+    {34, "Loading fonts", ReadFontSection},
+    {36, "Loading time lines", ReadTimeLineSection},
+    {38, "Loading objects", ReadObjectSection},
+    {40, "Loading rooms", ReadRoomSection},
     {43, "Loading included files", ReadIncludedFileSection},
     {45, "Loading help", ReadGameInformationSection},
     {47, "Loading library init code", ReadLibraryInitSection},
@@ -196,18 +183,7 @@ std::vector<uint8_t> WriteGameFile(const GameFile& game, const WriteOptions& opt
   body.WriteBoolean(game.body_flag);
   body.WriteInteger(game.game_id);
   body.WriteBytes(game.game_guid.data(), 16);
-  const GameResources& res = game.resources;
-  WriteExtensionSection(body, res);
-  WriteTriggerSection(body, res);
-  WriteConstantSection(body, res);
-  for (ResourceKind kind : {ResourceKind::kSound, ResourceKind::kSprite, ResourceKind::kBackground,
-                            ResourceKind::kPath, ResourceKind::kScript, ResourceKind::kFont,
-                            ResourceKind::kTimeLine, ResourceKind::kObject, ResourceKind::kRoom})
-    WriteRecordSection(body, res, kind);
-  WriteIncludedFileSection(body, res);
-  WriteGameInformation(body, res.game_information);
-  WriteLibraryInitCode(body, res.library_init_code);
-  WriteRoomOrderSection(body, res);
+  WriteResourceSections(body, game.resources);
 
   ScrambleBody(out, body.Bytes(), options.scramble);
   return out.Release();
@@ -216,11 +192,7 @@ std::vector<uint8_t> WriteGameFile(const GameFile& game, const WriteOptions& opt
 GameFile MinimalGame() {
   GameFile game;
   game.game_id = 1;
-  RRecordSlot room;
-  room.exists = true;
-  room.name = "room0";
-  room.record = EmptyRoomRecord();
-  game.resources.Records(ResourceKind::kRoom).push_back(std::move(room));
+  game.resources.rooms.Add("room0");
   game.resources.room_order = {0};
   return game;
 }

@@ -69,9 +69,33 @@ struct PrepareStep {
   const char* failure;  // nullptr: the step shows its own messages
 };
 
-// Each step succeeds on a game that has nothing for it to do.
-bool ExtractIncludedFiles(Runner&) { return true; }
-bool PrepareExtensionPackages(Runner&) { return true; }
+// Non-fatal problems of the preparation are shown and the start-up goes on.
+void ReportPreparationProblem(Runner& runner, const std::string& text) {
+  runner.ShowStartupMessage(text);
+}
+
+// Writes every included file according to its export kind; never fails.
+bool ExtractIncludedFiles(Runner& runner) {
+  RExportContext context;
+  context.temp_folder = runner.temp.Path();
+  context.report = [&runner](const std::string& text) { ReportPreparationProblem(runner, text); };
+  for (CDataFile& file : runner.game.resources.included_files) ExportIncludedFile(file, context);
+  return true;
+}
+
+// Writes the packages' library and other files into their folders in the temp folder.
+// Registering their functions and constants comes with the language.
+bool PrepareExtensionPackages(Runner& runner) {
+  bool ok = true;
+  for (const CExtensionPackage& package : runner.game.resources.extensions) {
+    ok &= WriteExtensionFiles(package, runner.temp.Path(), [&runner](const std::string& text) {
+      ReportPreparationProblem(runner, text);
+    });
+  }
+  return ok;
+}
+
+// Each step below succeeds on a game that has nothing for it to do.
 bool DefineConstants(Runner&) { return true; }
 bool PrepareTriggers(Runner&) { return true; }
 bool CompileScripts(Runner&) { return true; }

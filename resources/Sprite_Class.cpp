@@ -1,0 +1,195 @@
+#include "resources/Sprite_Class.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bk {
+
+bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
+  bitmap = TBitmap32();
+  try {
+    if (s.ReadInteger() != kBitmapVersion) return false;
+    int32_t width = s.ReadInteger();
+    int32_t height = s.ReadInteger();
+    if (width < 0 || height < 0) return false;
+    uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+    if (bytes == 0) {
+      bitmap.width = width;
+      bitmap.height = height;
+      return true;
+    }
+    CStream block = s.ReadStream();
+    if (block.Size() < bytes) return false;
+    TBitmap32 read;
+    read.width = width;
+    read.height = height;
+    read.pixels.resize(size_t(bytes / 4));
+    const uint8_t* p = block.Data();
+    for (uint32_t& pixel : read.pixels) {
+      pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+      p += 4;
+    }
+    bitmap = std::move(read);
+    return true;
+  } catch (const StreamError&) {
+    return false;
+  }
+}
+
+void WriteStoredBitmap(CStream& s, const TBitmap32& bitmap) {
+  s.WriteInteger(kBitmapVersion);
+  s.WriteInteger(bitmap.width);
+  s.WriteInteger(bitmap.height);
+  if (bitmap.pixels.empty()) return;
+  std::vector<uint8_t> bytes(bitmap.pixels.size() * 4);
+  uint8_t* p = bytes.data();
+  for (uint32_t pixel : bitmap.pixels) {
+    p[0] = uint8_t(pixel);
+    p[1] = uint8_t(pixel >> 8);
+    p[2] = uint8_t(pixel >> 16);
+    p[3] = uint8_t(pixel >> 24);
+    p += 4;
+  }
+  s.WriteStream(CStream(std::move(bytes)));
+}
+
+bool ReadStoredMask(CStream& s, TMask& mask) {
+  mask = TMask();
+  if (s.ReadInteger() != kMaskVersion) return false;
+  int32_t width = s.ReadInteger();
+  int32_t height = s.ReadInteger();
+  if (width < 0 || height < 0) return false;
+  mask.bbox.left = s.ReadInteger();
+  mask.bbox.right = s.ReadInteger();
+  mask.bbox.bottom = s.ReadInteger();
+  mask.bbox.top = s.ReadInteger();
+  uint64_t cells = uint64_t(width) * uint64_t(height);
+  if (cells > s.Remaining() / 4) throw StreamError("Stream read error");
+  mask.width = width;
+  mask.height = height;
+  mask.bits.assign(size_t(cells), 0);
+  // Row by row in the stream, column by column in memory; each boolean is true when its
+  // signed 32-bit value is above 0.
+  const uint8_t* p = s.Data() + s.Position();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+      int32_t v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                          uint32_t(p[3]) << 24);
+      if (v > 0) mask.Set(x, y, true);
+    }
+  }
+  s.Skip(size_t(cells) * 4);
+  return true;
+}
+
+void WriteStoredMask(CStream& s, const TMask& mask) {
+  s.WriteInteger(kMaskVersion);
+  s.WriteInteger(mask.width);
+  s.WriteInteger(mask.height);
+  s.WriteInteger(mask.bbox.left);
+  s.WriteInteger(mask.bbox.right);
+  s.WriteInteger(mask.bbox.bottom);
+  s.WriteInteger(mask.bbox.top);
+  std::vector<uint8_t> bytes(size_t(mask.width) * size_t(mask.height) * 4, 0);
+  uint8_t* p = bytes.data();
+  for (int32_t y = 0; y < mask.height; ++y)
+    for (int32_t x = 0; x < mask.width; ++x, p += 4) p[0] = mask.At(x, y) ? 1 : 0;
+  s.WriteBytes(bytes.data(), bytes.size());
+}
+
+TMask MaskFromAlpha(const TBitmap32& image, int tolerance) {
+  TMask mask;
+  mask.width = image.width;
+  mask.height = image.height;
+  mask.bits.assign(size_t(image.width) * size_t(image.height), 0);
+  mask.bbox = {image.width - 1, image.height - 1, 0, 0};
+  if (image.pixels.empty()) {
+    mask.bbox = {};
+    return mask;
+  }
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      if (int(image.At(x, y) >> 24) <= tolerance) continue;
+      mask.Set(x, y, true);
+      mask.bbox.left = std::min(mask.bbox.left, x);
+      mask.bbox.top = std::min(mask.bbox.top, y);
+      mask.bbox.right = std::max(mask.bbox.right, x);
+      mask.bbox.bottom = std::max(mask.bbox.bottom, y);
+    }
+  }
+  return mask;
+}
+
+void MergeMask(TMask& mask, const TMask& other) {
+  mask.bbox.left = std::min(mask.bbox.left, other.bbox.left);
+  mask.bbox.top = std::min(mask.bbox.top, other.bbox.top);
+  mask.bbox.right = std::max(mask.bbox.right, other.bbox.right);
+  mask.bbox.bottom = std::max(mask.bbox.bottom, other.bbox.bottom);
+  int32_t width = std::min(mask.width, other.width);
+  int32_t height = std::min(mask.height, other.height);
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t y = 0; y < height; ++y)
+      if (other.At(x, y)) mask.Set(x, y, true);
+}
+
+bool CSprite::Read(CStream& s) {
+  *this = CSprite();
+  if (s.ReadInteger() != kSpriteVersion) return false;
+  origin_x = s.ReadInteger();
+  origin_y = s.ReadInteger();
+  int32_t count = s.ReadCount(12);  // version, width and height at least
+  images.resize(size_t(count));
+  for (TBitmap32& image : images) ReadStoredBitmap(s, image);
+  separate_masks = s.ReadBoolean();
+  if (count > 0) {
+    masks.resize(separate_masks ? size_t(count) : 1);
+    for (TMask& mask : masks)
+      if (!ReadStoredMask(s, mask)) return false;
+  }
+  ComputeBoundingBox();
+  return true;
+}
+
+void CSprite::Write(CStream& s) const {
+  s.WriteInteger(kSpriteVersion);
+  s.WriteInteger(origin_x);
+  s.WriteInteger(origin_y);
+  s.WriteInteger(ImageCount());
+  for (const TBitmap32& image : images) WriteStoredBitmap(s, image);
+  s.WriteBoolean(separate_masks);
+  if (images.empty()) return;
+  size_t stored = separate_masks ? images.size() : 1;
+  for (size_t i = 0; i < stored; ++i) WriteStoredMask(s, i < masks.size() ? masks[i] : TMask());
+}
+
+void CSprite::ComputeBoundingBox() {
+  if (images.empty() || masks.empty()) {
+    bbox = {};
+    return;
+  }
+  if (!separate_masks) {
+    bbox = masks[0].bbox;
+    return;
+  }
+  bbox = {Width() - 1, Height() - 1, 0, 0};
+  for (const TMask& mask : masks) {
+    bbox.left = std::min(bbox.left, mask.bbox.left);
+    bbox.top = std::min(bbox.top, mask.bbox.top);
+    bbox.right = std::max(bbox.right, mask.bbox.right);
+    bbox.bottom = std::max(bbox.bottom, mask.bbox.bottom);
+  }
+}
+
+void CSprite::ComputeMasks(int tolerance) {
+  masks.clear();
+  for (const TBitmap32& image : images) {
+    TMask mask = MaskFromAlpha(image, tolerance);
+    if (separate_masks || masks.empty())
+      masks.push_back(std::move(mask));
+    else
+      MergeMask(masks[0], mask);
+  }
+  ComputeBoundingBox();
+}
+
+}  // namespace bk

@@ -14,7 +14,8 @@ namespace {
 struct RExecContext {
   CScriptInstance* self;
   CScriptInstance* other;
-  std::unique_ptr<CVariableList> locals;
+  std::unique_ptr<CVariableList> locals;   // `local` variables without a slot
+  std::unique_ptr<RVariable[]> slots;      // the unit's local slots (id 0 = not written yet)
   const CCode* code;
   RValue* result;
 };
@@ -46,19 +47,35 @@ class Interpreter {
 
   // Owner and combined index of a variable node (kind 7 or 8).
   bool Locate(const RToken& n, int32_t& owner, int32_t& index);
+  // Owners whose variables live in plain stores (local, self/other user ids, global, and
+  // the implicit owner): Lookup gives the element or null and sets plain; Create gives the
+  // element, created when absent. Other owners go through built-ins and TargetGet/Set.
+  const RValue* Lookup(int32_t owner, const RToken& n, int32_t index, bool& plain);
+  RValue* Create(int32_t owner, const RToken& n, int32_t index);
+  RVariable* LocalSlot(const RToken& n, bool create);
+  // A value readable in place (a constant or an existing simple variable in a plain store).
+  const RValue* Peek(const RToken& n) {
+    if (n.kind == kNodeConstant) return &n.constant;
+    if (n.kind == kNodeSimpleVariable) {
+      bool plain;
+      return Lookup(n.owner, n, 0, plain);
+    }
+    return nullptr;
+  }
   // Reads by owner; false when the variable does not exist (no error reported).
   bool Read(int32_t owner, const RToken& n, int32_t index, RValue& out);
   // The read with the failure rule: uninitialised-as-0, or the "Unknown variable" error.
   bool ReadChecked(int32_t owner, const RToken& n, int32_t index, RValue& out) {
     if (Read(owner, n, index, out)) return true;
+    return ReadFailed(n, index, out);
+  }
+  bool ReadFailed(const RToken& n, int32_t index, RValue& out) {
     if (st_.uninitialized_as_zero) { out.Clear(); return true; }
     std::string msg = "Unknown variable " + VariableName(st_, n.value);
     if (index != 0) msg += " or array index out of bounds";
     return Error(n.position, msg);
   }
   bool Write(int32_t owner, const RToken& n, int32_t index, const RValue& value);
-  // The store that holds the variable for an owner when it is a plain store (null otherwise).
-  CVariableList* Store(int32_t owner, int32_t id, bool create);
 
   bool Call(const RToken& n, RValue& out);
   bool Binary(const RToken& n, RValue& out);
@@ -76,7 +93,23 @@ class Interpreter {
     cx_.other = o;
     return r;
   }
+  // A condition: comparisons of two reals readable in place are decided without a value.
   bool Condition(const RToken& n, const char* message, bool& truth) {
+    if (n.kind == kNodeBinary && n.value >= kOpLess && n.value <= kOpGreater) {
+      const RValue* a = Peek(n.children[0]);
+      const RValue* b = a ? Peek(n.children[1]) : nullptr;
+      if (b && a->IsReal() && b->IsReal()) {
+        const double d = a->RawReal() - b->RawReal();
+        switch (n.value) {
+          case kOpLess: truth = d < -kCompareTolerance; return true;
+          case kOpLessEqual: truth = d <= kCompareTolerance; return true;
+          case kOpEqual: truth = d > -kCompareTolerance && d < kCompareTolerance; return true;
+          case kOpNotEqual: truth = d < -kCompareTolerance || d > kCompareTolerance; return true;
+          case kOpGreaterEqual: truth = d >= -kCompareTolerance; return true;
+          default: truth = d > kCompareTolerance; return true;
+        }
+      }
+    }
     RValue v;
     if (!Eval(n, v)) return false;
     if (!v.IsReal()) return Error(n.position, message);
@@ -88,35 +121,88 @@ class Interpreter {
   RExecContext& cx_;
 };
 
-CVariableList* Interpreter::Store(int32_t owner, int32_t id, bool create) {
+RVariable* Interpreter::LocalSlot(const RToken& n, bool create) {
+  int32_t slot = n.slot >= 0 ? n.slot : cx_.code->LocalSlot(n.value);
+  if (slot >= 0) {
+    RVariable& v = cx_.slots[size_t(slot)];
+    if (v.id == 0) {
+      if (!create) return nullptr;
+      v.id = n.value;
+    }
+    return &v;
+  }
+  if (!cx_.locals) {
+    if (!create) return nullptr;
+    cx_.locals = std::make_unique<CVariableList>();
+  }
+  if (!create) {
+    int32_t i = cx_.locals->FindHint(n.value, n.hint);
+    return i < 0 ? nullptr : const_cast<RVariable*>(&cx_.locals->At(i));
+  }
+  return &cx_.locals->Ensure(n.value, n.hint);
+}
+
+inline const RValue* Interpreter::Lookup(int32_t owner, const RToken& n, int32_t index, bool& plain) {
+  const int32_t id = n.value;
+  plain = true;
+  switch (owner) {
+    case kOwnerLocal: {
+      if (n.slot >= 0) {
+        const RVariable& v = cx_.slots[size_t(n.slot)];
+        if (v.id == 0) return nullptr;
+        return index == 0 ? &v.value : ElementOf(v, index);
+      }
+      const RVariable* v = LocalSlot(n, false);
+      return v ? ElementOf(*v, index) : nullptr;
+    }
+    case kOwnerImplicit:
+      if (IsGlobalVar(st_, id)) return st_.globals.Lookup(id, index, n.hint);
+      [[fallthrough]];
+    case kOwnerSelf:
+      if (id >= kFirstUserVariable) return cx_.self->variables.Lookup(id, index, n.hint);
+      break;
+    case kOwnerOther:
+      if (id >= kFirstUserVariable) return cx_.other->variables.Lookup(id, index, n.hint);
+      break;
+    case kOwnerGlobal:
+      return st_.globals.Lookup(id, index, n.hint);
+    default:
+      break;
+  }
+  plain = false;
+  return nullptr;
+}
+
+RValue* Interpreter::Create(int32_t owner, const RToken& n, int32_t index) {
+  const int32_t id = n.value;
   switch (owner) {
     case kOwnerLocal:
-      if (!cx_.locals && create) cx_.locals = std::make_unique<CVariableList>();
-      return cx_.locals.get();
+      return CreateElement(*LocalSlot(n, true), index);
     case kOwnerImplicit:
-      if (IsGlobalVar(st_, id)) return &st_.globals;
-      return id >= kFirstUserVariable ? &cx_.self->variables : nullptr;
+      if (IsGlobalVar(st_, id)) return st_.globals.Slot(id, index, n.hint);
+      [[fallthrough]];
     case kOwnerSelf:
-      return id >= kFirstUserVariable ? &cx_.self->variables : nullptr;
+      if (id >= kFirstUserVariable) return cx_.self->variables.Slot(id, index, n.hint);
+      return nullptr;
     case kOwnerOther:
-      return id >= kFirstUserVariable ? &cx_.other->variables : nullptr;
+      if (id >= kFirstUserVariable) return cx_.other->variables.Slot(id, index, n.hint);
+      return nullptr;
     case kOwnerGlobal:
-      return &st_.globals;
+      return st_.globals.Slot(id, index, n.hint);
     default:
       return nullptr;
   }
 }
 
 bool Interpreter::Read(int32_t owner, const RToken& n, int32_t index, RValue& out) {
-  const int32_t id = n.value;
-  if (CVariableList* store = Store(owner, id, false)) {
-    const RValue* p = store->Lookup(id, index, n.hint);
-    if (!p) return false;
+  bool plain;
+  if (const RValue* p = Lookup(owner, n, index, plain)) {
     out = *p;
     return true;
   }
+  if (plain) return false;
+  const int32_t id = n.value;
   switch (owner) {
-    case kOwnerLocal: return false;
     case kOwnerImplicit:
     case kOwnerSelf: GetBuiltin(st_, id, cx_.self, index, out); return true;
     case kOwnerOther: GetBuiltin(st_, id, cx_.other, index, out); return true;
@@ -127,11 +213,11 @@ bool Interpreter::Read(int32_t owner, const RToken& n, int32_t index, RValue& ou
 }
 
 bool Interpreter::Write(int32_t owner, const RToken& n, int32_t index, const RValue& value) {
-  const int32_t id = n.value;
-  if (CVariableList* store = Store(owner, id, true)) {
-    store->SetHint(id, index, value, n.hint);
+  if (RValue* p = Create(owner, n, index)) {
+    *p = value;
     return true;
   }
+  const int32_t id = n.value;
   switch (owner) {
     case kOwnerImplicit:
     case kOwnerSelf: return SetBuiltin(st_, id, cx_.self, index, value);
@@ -173,12 +259,12 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
       out = n.constant;
       return true;
     case kNodeSimpleVariable: {
-      if (CVariableList* store = Store(n.owner, n.value, false)) {
-        if (const RValue* p = store->Lookup(n.value, 0, n.hint)) {
-          out = *p;
-          return true;
-        }
+      bool plain;
+      if (const RValue* p = Lookup(n.owner, n, 0, plain)) {
+        out = *p;
+        return true;
       }
+      if (plain) return ReadFailed(n, 0, out);
       return ReadChecked(n.owner, n, 0, out);
     }
     case kNodeBinary:
@@ -201,20 +287,29 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
 }
 
 bool Interpreter::Binary(const RToken& n, RValue& out) {
+  const RToken& ln = n.children[0];
   const RToken& rn = n.children[1];
-  if (!Eval(n.children[0], out)) return false;
-  // The right operand: a constant or a stored variable is used in place, without a copy.
-  RValue tmp;
-  const RValue* r = nullptr;
-  if (rn.kind == kNodeConstant) {
-    r = &rn.constant;
-  } else if (rn.kind == kNodeSimpleVariable) {
-    if (CVariableList* store = Store(rn.owner, rn.value, false))
-      r = store->Lookup(rn.value, 0, rn.hint);
+  // Operands readable in place are used without a copy; the left one is evaluated first.
+  const RValue* l = Peek(ln);
+  if (!l) {
+    if (!Eval(ln, out)) return false;
   }
+  RValue tmp;
+  const RValue* r = Peek(rn);
   if (!r) {
+    if (l) {  // the right side may change the left variable: take the left value now
+      out = *l;
+      l = nullptr;
+    }
     if (!Eval(rn, tmp)) return false;
     r = &tmp;
+  }
+  if (l) {
+    if (l->IsReal() && r->IsReal()) {
+      out.SetReal(l->RawReal());
+    } else {
+      out = *l;
+    }
   }
   if (out.IsReal() && r->IsReal()) {
     const double a = out.RawReal(), b = r->RawReal();
@@ -234,6 +329,10 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
       case kOpMod:
         if (b == 0) break;
         out.SetReal(ValueMod(a, b));
+        return true;
+      case kOpDivide:
+        if (b == 0) break;
+        out.SetReal(a / b);
         return true;
       default: break;
     }
@@ -294,9 +393,22 @@ int32_t Interpreter::Assign(const RToken& n) {
   const RToken& target = n.children[0];
   int32_t owner, index;
   if (!Locate(target, owner, index)) return kExecError;
-  RValue value;
-  if (!Eval(n.children[1], value)) return kExecError;
+  RValue value_store;
+  const RValue* peeked = Peek(n.children[1]);
+  if (!peeked) {
+    if (!Eval(n.children[1], value_store)) return kExecError;
+    peeked = &value_store;
+  }
+  // A value read in place from a store must be copied before any write could move it.
+  auto stable = [&]() -> const RValue& {
+    if (peeked != &value_store && peeked != &n.children[1].constant) {
+      value_store = *peeked;
+      peeked = &value_store;
+    }
+    return *peeked;
+  };
   if (n.value == kTokAssign) {
+    const RValue& value = stable();
     if (!Write(owner, target, index, value)) return ErrorCode(target.position, "Cannot assign to the variable");
     return kExecNormal;
   }
@@ -312,19 +424,18 @@ int32_t Interpreter::Assign(const RToken& n) {
   }
   // Fast path: the variable exists in a plain store; operate on it in place (an operator
   // error leaves it untouched).
-  if (CVariableList* store = Store(owner, target.value, false)) {
-    int32_t hint = target.hint;
-    if (const RValue* p = store->Lookup(target.value, index, hint)) {
-      target.hint = hint;
-      RValue* slot = const_cast<RValue*>(p);
-      if (op == kOpAdd && slot->IsReal() && value.IsReal()) {
-        slot->SetReal(slot->RawReal() + value.RawReal());
-        return kExecNormal;
-      }
-      if (const char* msg = BinaryOperate(op, *slot, value)) return ErrorCode(n.position, msg);
+  bool plain;
+  if (const RValue* p = Lookup(owner, target, index, plain)) {
+    const RValue& value = *peeked;
+    RValue* slot = const_cast<RValue*>(p);
+    if (op == kOpAdd && slot->IsReal() && value.IsReal()) {
+      slot->SetReal(slot->RawReal() + value.RawReal());
       return kExecNormal;
     }
+    if (const char* msg = BinaryOperate(op, *slot, value)) return ErrorCode(n.position, msg);
+    return kExecNormal;
   }
+  const RValue& value = stable();
   RValue current;
   if (!ReadChecked(owner, target, index, current)) return kExecError;
   if (const char* msg = BinaryOperate(op, current, value)) return ErrorCode(n.position, msg);
@@ -506,7 +617,8 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
     ReportError(state, code, 0, "Internal Error: Executing code for nil instance.");
     return false;
   }
-  RExecContext cx{self, other, nullptr, &code, &result};
+  RExecContext cx{self, other, nullptr, nullptr, &code, &result};
+  if (code.LocalSlotCount() > 0) cx.slots = std::make_unique<RVariable[]>(size_t(code.LocalSlotCount()));
   Interpreter interp(state, cx);
   const RToken& root = code.Tree();
   if (code.Kind() == CCode::kExpression) return interp.Eval(root, result);

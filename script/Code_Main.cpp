@@ -69,7 +69,7 @@ bool CCode::Compile(ScriptState& state) {
     ok = kind_ == kProgram ? ParseProgram(state, tokens2, root, error)
                            : ParseExpressionUnit(state, tokens2, root, error);
   }
-  if (ok) ok = ResolveAndFold(root, error);
+  if (ok) ok = ResolveAndFold(root, error, local_ids_);
   if (!ok) {
     ReportError(state, *this, error.position, error.message);
     return false;

@@ -34,6 +34,7 @@ struct RToken {
   RValue constant;       // kind 5: the value; var/globalvar children: the id as a real
   std::vector<RToken> children;
   mutable int32_t hint = -1;  // interpreter: remembered store position of the variable
+  int32_t slot = -1;          // variables owned by `local`: the unit's local slot
   int32_t Count() const { return int32_t(children.size()); }
 };
 
@@ -51,6 +52,13 @@ class CCode {
   const RToken& Tree() const { return tree_; }
   const RValue& Value() const { return value_; }
   void Free() { tree_ = RToken(); }
+  // Local slots: every id used with the owner `local` in this unit has one.
+  int32_t LocalSlotCount() const { return int32_t(local_ids_.size()); }
+  int32_t LocalSlot(int32_t id) const {
+    for (size_t i = 0; i < local_ids_.size(); ++i)
+      if (local_ids_[i] == id) return int32_t(i);
+    return -1;
+  }
   // A readable listing of the tree (the --dump-ast view).
   std::string Dump(const ScriptState& state) const;
 
@@ -60,6 +68,7 @@ class CCode {
   std::string text_;  // substituted form
   RToken tree_;
   RValue value_;
+  std::vector<int32_t> local_ids_;
 };
 
 }  // namespace bk

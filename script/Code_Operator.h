@@ -20,8 +20,8 @@ const char* BinaryOperate(int32_t op, RValue& left, const RValue& right);
 // 32-bit range use integer arithmetic (same result, far faster than fmod).
 inline double ValueMod(double l, double r) {
   if (l >= -2147483648.0 && l <= 2147483647.0 && r >= -2147483648.0 && r <= 2147483647.0) {
-    int64_t li = int64_t(l), ri = int64_t(r);
-    if (double(li) == l && double(ri) == r && ri != 0) return double(li % ri);
+    int32_t li = int32_t(l), ri = int32_t(r);
+    if (double(li) == l && double(ri) == r && ri != 0) return ri == -1 ? 0.0 : double(li % ri);
   }
   return l - std::trunc(l / r) * r;
 }

@@ -1,5 +1,6 @@
 #include "script/Code_Phase4.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "script/Code_Operator.h"
@@ -11,6 +12,17 @@ namespace {
 struct Resolver {
   RCompileError& error;
   std::unordered_set<int32_t> locals;
+  std::vector<int32_t>& slot_ids;
+  std::unordered_map<int32_t, int32_t> slots;
+
+  int32_t Slot(int32_t id) {
+    auto it = slots.find(id);
+    if (it != slots.end()) return it->second;
+    int32_t s = int32_t(slot_ids.size());
+    slot_ids.push_back(id);
+    slots.emplace(id, s);
+    return s;
+  }
 
   bool IsLocal(int32_t id) const {
     return locals.count(id) != 0;
@@ -32,6 +44,8 @@ struct Resolver {
         if (owner.constant.IsReal() && owner.constant.RawReal() == double(kOwnerImplicit) &&
             IsLocal(node.value))
           owner.constant.SetReal(double(kOwnerLocal));
+        if (owner.constant.IsReal() && owner.constant.RawReal() == double(kOwnerLocal))
+          node.slot = Slot(node.value);
         if (node.Count() != 1) return true;
         if (owner.constant.IsString()) {
           error.Report(node.position, "Left hand side must be a real value.");
@@ -76,8 +90,9 @@ struct Resolver {
 
 }  // namespace
 
-bool ResolveAndFold(RToken& root, RCompileError& error) {
-  Resolver r{error, {}};
+bool ResolveAndFold(RToken& root, RCompileError& error, std::vector<int32_t>& local_ids) {
+  local_ids.clear();
+  Resolver r{error, {}, local_ids, {}};
   return r.Walk(root);
 }
 

@@ -6,6 +6,7 @@
 
 namespace bk {
 
-bool ResolveAndFold(RToken& root, RCompileError& error);
+// local_ids receives the id of every local slot (slot = position).
+bool ResolveAndFold(RToken& root, RCompileError& error, std::vector<int32_t>& local_ids);
 
 }  // namespace bk

@@ -75,7 +75,10 @@ RVariable& CVariableList::Ensure(int32_t id, int32_t& hint) {
 const RValue* CVariableList::Lookup(int32_t id, int32_t index, int32_t& hint) const {
   int32_t i = FindHint(id, hint);
   if (i < 0) return nullptr;
-  const RVariable& v = vars_[size_t(i)];
+  return ElementOf(vars_[size_t(i)], index);
+}
+
+const RValue* ElementOf(const RVariable& v, int32_t index) {
   if (index == 0) return &v.value;
   uint32_t row = uint32_t(index) / kArrayDimension, col = uint32_t(index) % kArrayDimension;
   if (row >= v.rows.size() || col >= v.rows[row].size()) return nullptr;
@@ -90,7 +93,10 @@ bool CVariableList::GetHint(int32_t id, int32_t index, RValue& out, int32_t& hin
 }
 
 RValue* CVariableList::Slot(int32_t id, int32_t index, int32_t& hint) {
-  RVariable& v = Ensure(id, hint);
+  return CreateElement(Ensure(id, hint), index);
+}
+
+RValue* CreateElement(RVariable& v, int32_t index) {
   if (index == 0) return &v.value;
   uint32_t row = uint32_t(index) / kArrayDimension, col = uint32_t(index) % kArrayDimension;
   if (row >= v.rows.size()) v.rows.resize(row + 1);

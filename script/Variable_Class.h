@@ -108,6 +108,11 @@ struct RVariable {
   std::vector<std::vector<RValue>> rows;
 };
 
+// The element of a variable for a combined index: null when outside the array; the
+// creating form extends the rows with real 0 cells.
+const RValue* ElementOf(const RVariable& v, int32_t index);
+RValue* CreateElement(RVariable& v, int32_t index);
+
 // A store of variables in order of first assignment. Lookups search from the newest
 // variable backwards; the *Hint forms take a remembered position that is tried first
 // (an id is never in a store twice, so a position that holds the id is the answer).

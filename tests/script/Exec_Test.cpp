@@ -218,3 +218,11 @@ TEST(Run, RunErrorTextAndNothingAfterTheError) {
   ASSERT_TRUE(f.self->variables.Get(VariableId(f.state, "a"), 0, a));
   EXPECT_EQ(a.Real(), 1.0);
 }
+
+TEST(Variables, CopyingBetweenVariablesWhileTheStoreGrows) {
+  ScriptFixture f;
+  std::string code = "v0 = 'text';";
+  for (int i = 1; i < 70; ++i) code += " v" + std::to_string(i) + " = v" + std::to_string(i - 1) + ";";
+  code += " var l0; l0 = v69; global.g0 = l0; global.g1 = global.g0; s = 's'; s += s; return global.g1 + s";
+  EXPECT_EQ(f.Str(code), "textss");
+}

@@ -68,7 +68,7 @@ fs::path TargetOf(const CDataFile& file, const RExportContext& context, bool rep
     case kExportFolder: {
       std::optional<fs::path> folder = platform::HostPath(file.export_folder);
       if (!folder) {
-        if (report) Report(context, kMsgEscapingDataFile + file.export_folder);
+        if (report) Report(context, kMsgNoExportFolder + file.export_folder);
         return {};
       }
       return *folder / Relative(file.file_name);

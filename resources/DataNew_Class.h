@@ -53,6 +53,9 @@ inline constexpr char kMsgSecureExportFolder[] =
 inline constexpr char kMsgEscapingDataFile[] =
     "Cannot export a data file outside the folder it belongs in: ";
 
+// An export folder that has no place on this system (another drive), followed by it.
+inline constexpr char kMsgNoExportFolder[] = "Cannot export a data file to the folder ";
+
 // Where the file goes, or empty when it is not written (the reason is reported).
 std::filesystem::path IncludedFileTarget(const CDataFile& file, const RExportContext& context);
 // Writes the file according to its export kind; never fails the start-up.

@@ -14,27 +14,25 @@
 
 namespace {
 
-bk::ScriptState& State() {
-  // One state per fuzz process keeps the run fast; compiling only adds interned names.
-  static bk::GameSettings settings;
-  static bk::ScriptState state(&settings);
-  static bool ready = false;
-  if (!ready) {
-    ready = true;
+// A fresh state per input, so interned names do not pile up over a long run.
+struct FuzzState {
+  bk::GameSettings settings;
+  bk::ScriptState state{&settings};
+  FuzzState() {
     bk::RegisterArgumentVariables(state);
     bk::RegisterLanguageConstants(state);
     bk::RegisterMathFunctions(state);
     bk::RegisterStringFunctions(state);
   }
-  return state;
-}
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 200000) return 0;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  bk::ScriptState& state = State();
+  FuzzState fuzz;
+  bk::ScriptState& state = fuzz.state;
   for (bool expression : {false, true}) {
     bk::CCode code(text, expression);
     if (code.Compile(state)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Platform_Glyphs.h"
+
 namespace bk {
 
 bool CFont::Read(CStream& s) {
@@ -30,6 +32,19 @@ bool CFont::Read(CStream& s) {
   CStream block = s.ReadStream();
   if (block.Size() < bytes) return false;
   sheet.assign(block.Data(), block.Data() + bytes);
+  return true;
+}
+
+bool CFont::RenderFromSystemFont() {
+  platform::RGlyphSheet rendered;
+  if (!platform::RenderGlyphSheet(font_name, size, bold, italic, first, last, rendered)) return false;
+  for (size_t c = 0; c < glyphs.size(); ++c) {
+    const platform::RGlyphBox& g = rendered.glyphs[c];
+    glyphs[c] = {g.x, g.y, g.width, g.height, g.shift, g.offset};
+  }
+  sheet_width = rendered.width;
+  sheet_height = rendered.height;
+  sheet = std::move(rendered.pixels);
   return true;
 }
 

@@ -35,6 +35,10 @@ class CFont {
   std::vector<uint8_t> sheet;  // one opacity byte a pixel, row by row
   int32_t texture = -1;
 
+  // Renders the glyph sheet and tables of first..last from the system font of this name,
+  // size and style; false when no such font can be rendered.
+  bool RenderFromSystemFont();
+
   // False for a wrong version, a negative sheet size or a sheet block too short.
   bool Read(CStream& s);
   void Write(CStream& s) const;

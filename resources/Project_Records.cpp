@@ -167,8 +167,11 @@ class Reader {
       font.sheet.resize(sheet.pixels.size());
       for (size_t i = 0; i < sheet.pixels.size(); ++i) font.sheet[i] = uint8_t(sheet.pixels[i] >> 24);
     } else if (glyphs.empty()) {
-      throw ProjectError{f.Where("sheet") + ": missing (a font needs its glyph sheet and glyphs)"};
-    }
+      // No sheet given: render it from the system font.
+      if (!font.RenderFromSystemFont())
+        throw ProjectError{f.Where("font_name") + ": no system font '" + font.font_name +
+                           "' can be rendered"};
+    }  // glyphs without a sheet: the sheet is empty
     return font;
   }
 

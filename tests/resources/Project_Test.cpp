@@ -140,3 +140,40 @@ TEST_F(ProjectTest, ErrorsNameTheFileAndTheField) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+TEST(FontSheet, RenderedFromASystemFontFollowsTheRowLayout) {
+  CFont font;
+  font.font_name = "DejaVu Sans";
+  font.size = 12;
+  font.first = 32;
+  font.last = 126;
+  ASSERT_TRUE(font.RenderFromSystemFont());
+  EXPECT_GE(font.sheet_width, 128);
+  EXPECT_LE(font.sheet_height, font.sheet_width);
+  EXPECT_EQ(font.sheet.size(), size_t(font.sheet_width) * size_t(font.sheet_height));
+  const RGlyph& w = font.glyphs['W'];
+  EXPECT_EQ(w.height, font.glyphs['a'].height);
+  EXPECT_GT(w.shift, 0);
+  EXPECT_EQ(font.glyphs[0].width, 0);  // codes outside first..last stay empty
+  // Glyphs follow each other one pixel apart within a row, rows h + 1 apart.
+  for (int c = font.first + 1; c <= font.last; ++c) {
+    const RGlyph& prev = font.glyphs[size_t(c - 1)];
+    const RGlyph& g = font.glyphs[size_t(c)];
+    if (g.y == prev.y) {
+      EXPECT_EQ(g.x, prev.x + prev.width + 1) << c;
+    } else {
+      EXPECT_EQ(g.x, 0) << c;
+      EXPECT_EQ(g.y, prev.y + prev.height + 1) << c;
+    }
+  }
+  int ink = 0;
+  for (int y = w.y; y < w.y + w.height; ++y)
+    for (int x = w.x; x < w.x + w.width; ++x) ink += font.sheet[size_t(y * font.sheet_width + x)] > 128;
+  EXPECT_GT(ink, 10);
+}
+
+}  // namespace
+}  // namespace bk

@@ -19,7 +19,7 @@ std::vector<int32_t> Kinds(std::string_view text) {
 
 }  // namespace
 
-TEST(Tokenizer, OperatorsKeywordsAndComments) {
+TEST(ScriptTokenizer, OperatorsKeywordsAndComments) {
   EXPECT_EQ(Kinds("a<=b"), (std::vector<int32_t>{0, 205, 0, -2}));
   EXPECT_EQ(Kinds("a=-1"), (std::vector<int32_t>{0, 101, 211, 1, -2}));
   EXPECT_EQ(Kinds("begin end { } and AND Not mod"), (std::vector<int32_t>{11, 12, 11, 12, 201, 0, 0, 215, -2}));
@@ -31,7 +31,7 @@ TEST(Tokenizer, OperatorsKeywordsAndComments) {
   EXPECT_EQ(Kinds("x <> y ^^ z"), (std::vector<int32_t>{0, 207, 0, 216, 0, -2}));
 }
 
-TEST(Tokenizer, StringsAndPositions) {
+TEST(ScriptTokenizer, StringsAndPositions) {
   std::vector<RToken1> toks;
   RCompileError err;
   ASSERT_TRUE(Tokenize("s = 'a\"b' + \"c'd\"", toks, err));
@@ -48,7 +48,7 @@ TEST(Tokenizer, StringsAndPositions) {
   EXPECT_EQ(err2.position, 5);
 }
 
-TEST(Tokenizer, NumberValues) {
+TEST(ScriptTokenizer, NumberValues) {
   EXPECT_EQ(NumberValue("12.5"), 12.5);
   EXPECT_EQ(NumberValue(".25"), 0.25);
   EXPECT_NEAR(NumberValue("1.2.3"), 1.23, 1e-15);
@@ -57,7 +57,7 @@ TEST(Tokenizer, NumberValues) {
   EXPECT_EQ(NumberValue("$"), 0);
 }
 
-TEST(Compiler, ProgramShapes) {
+TEST(ScriptCompiler, ProgramShapes) {
   ScriptFixture f;
   EXPECT_EQ(f.Message("{a = 1} b = 2"), "Program ends before end of the code.");
   EXPECT_EQ(f.Message("a = 1 b = 2"), "");
@@ -96,7 +96,7 @@ TEST(Compiler, ProgramShapes) {
   EXPECT_EQ(f.Message("x = \"a\" - 1"), "Wrong type of arguments to -.");
 }
 
-TEST(Compiler, SeventeenArgumentsFailEvenForAScript) {
+TEST(ScriptCompiler, SeventeenArgumentsFailEvenForAScript) {
   ScriptFixture f;
   f.AddScript("scr", "return 1");
   ASSERT_TRUE(f.CompileScripts());
@@ -105,7 +105,7 @@ TEST(Compiler, SeventeenArgumentsFailEvenForAScript) {
   EXPECT_EQ(f.Message("scr(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16)"), "");
 }
 
-TEST(Compiler, FoldingAndSimpleVariables) {
+TEST(ScriptCompiler, FoldingAndSimpleVariables) {
   ScriptFixture f;
   CCode code("x = 2 + 3 * 4", false);
   ASSERT_TRUE(code.Compile(f.state));
@@ -129,7 +129,7 @@ TEST(Compiler, FoldingAndSimpleVariables) {
   EXPECT_NE(f.state.error.text.find("Internal Error: Recompiling compiled code."), std::string::npos);
 }
 
-TEST(Compiler, VarMakesLaterUsesLocal) {
+TEST(ScriptCompiler, VarMakesLaterUsesLocal) {
   ScriptFixture f;
   CCode a("var i; i = 0", false);
   ASSERT_TRUE(a.Compile(f.state));
@@ -139,7 +139,7 @@ TEST(Compiler, VarMakesLaterUsesLocal) {
   EXPECT_EQ(b.Tree().children[0].children[0].owner, kOwnerImplicit);
 }
 
-TEST(Compiler, ExpressionUnits) {
+TEST(ScriptCompiler, ExpressionUnits) {
   ScriptFixture f;
   EXPECT_EQ(f.Expr("1 2").Real(), 1.0);
   EXPECT_EQ(f.Expr("").Real(), 0.0);
@@ -148,7 +148,7 @@ TEST(Compiler, ExpressionUnits) {
   EXPECT_EQ(e.Kind(), CCode::kConstant);
 }
 
-TEST(Compiler, Precedence) {
+TEST(ScriptCompiler, Precedence) {
   ScriptFixture f;
   // One logical level: (1 || 0) && 0 = 0; one bitwise level: (1 | 2) & 2 = 2.
   EXPECT_EQ(f.Real("return 1 || 0 && 0"), 0.0);
@@ -161,7 +161,7 @@ TEST(Compiler, Precedence) {
   EXPECT_EQ(f.Real("return ~0"), -1.0);
 }
 
-TEST(Compiler, ErrorTextForms) {
+TEST(ScriptCompiler, ErrorTextForms) {
   EXPECT_EQ(FormatCodeError("a = 1\r\nb = #", true, 12, "Unexpected symbol."),
             "Error in code at line 2:\r   \nb = #\r      ^\rat position 5: Unexpected symbol.");
   EXPECT_EQ(FormatCodeError("abc", true, 1, "M"), "Error in code at line 1:\r   abc\r  ^\rat position 1: M");
@@ -171,7 +171,7 @@ TEST(Compiler, ErrorTextForms) {
   EXPECT_EQ(FormatCodeError("", true, 0, "M"), "Error in code at line 1:\r   \r ^\rat position 0: M");
 }
 
-TEST(Compiler, CompileErrorTextIsFormattedWithPosition) {
+TEST(ScriptCompiler, CompileErrorTextIsFormattedWithPosition) {
   ScriptFixture f;
   CCode code("a = 1;\rb = )", false);
   ASSERT_FALSE(code.Compile(f.state));
@@ -180,7 +180,7 @@ TEST(Compiler, CompileErrorTextIsFormattedWithPosition) {
   EXPECT_FALSE(code.Compiled());
 }
 
-TEST(Compiler, DeepNestingIsACompileErrorNotACrash) {
+TEST(ScriptCompiler, DeepNestingIsACompileErrorNotACrash) {
   ScriptFixture f;
   std::string parens = "x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
   EXPECT_EQ(f.Message(parens), "Code is nested too deeply.");
@@ -198,7 +198,7 @@ TEST(Compiler, DeepNestingIsACompileErrorNotACrash) {
   EXPECT_EQ(f.Real("return " + std::string(200, '(') + "7" + std::string(200, ')')), 7.0);
 }
 
-TEST(Compiler, ConstantsAndResourceNames) {
+TEST(ScriptCompiler, ConstantsAndResourceNames) {
   ScriptFixture f;
   f.host.resources["obj_ball"] = 3;
   EXPECT_EQ(f.Real("return obj_ball"), 3.0);
@@ -215,7 +215,7 @@ TEST(Compiler, ConstantsAndResourceNames) {
   EXPECT_EQ(f.host.messages[1], "Value for constant good  is not valid.");
 }
 
-TEST(Compiler, TextIsKeptSubstituted) {
+TEST(ScriptCompiler, TextIsKeptSubstituted) {
   CCode code("hello = 'world'", false);
   EXPECT_EQ(code.Text(), "hello = 'world'");
   std::string all;

@@ -6,7 +6,7 @@
 using namespace bk;
 using namespace bk::test;
 
-TEST(Operators, ArithmeticAndTypeRules) {
+TEST(ScriptOperators, ArithmeticAndTypeRules) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("a = 7; b = 3; return -a mod b"), -1.0);
   EXPECT_EQ(f.Real("a = 7; b = -2; return a div b"), -3.0);
@@ -42,7 +42,7 @@ TEST(Operators, ArithmeticAndTypeRules) {
   EXPECT_EQ(f.Real("a = 0.5; b = 0.49; return (a && 1) * 10 + (b || 0) + (a xor b) * 100"), 110.0);
 }
 
-TEST(Operators, ComparisonTolerance) {
+TEST(ScriptOperators, ComparisonTolerance) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("a = 0.1; b = 0.2; return a + b == 0.3"), 1.0);
   EXPECT_EQ(f.Real("a = 1; b = 0.000000000001; return a == 1 + b"), 0.0);
@@ -53,7 +53,7 @@ TEST(Operators, ComparisonTolerance) {
   EXPECT_EQ(f.Real("a = 2; return (a <> 2) + (a != 3) * 2 + (a <= 2) * 4 + (a = 2) * 8"), 14.0);
 }
 
-TEST(Operators, FreeFunctionsDirectly) {
+TEST(ScriptOperators, FreeFunctionsDirectly) {
   RValue l(7.0);
   EXPECT_EQ(BinaryOperate(kOpMod, l, RValue(-3.0)), nullptr);
   EXPECT_EQ(l.Real(), 1.0);
@@ -65,7 +65,7 @@ TEST(Operators, FreeFunctionsDirectly) {
   EXPECT_EQ(ValueMod(1e12 + 5, 10), 5.0);
 }
 
-TEST(Statements, Conditions) {
+TEST(ScriptStatements, Conditions) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("a = 0.5; if (a) return 1 else return 2"), 1.0);
   EXPECT_EQ(f.Real("a = 0.49; if a then return 1 else return 2"), 2.0);
@@ -77,7 +77,7 @@ TEST(Statements, Conditions) {
   EXPECT_EQ(f.Message("a = 's'; repeat a {}"), "Repeat count must be a number");
 }
 
-TEST(Statements, Loops) {
+TEST(ScriptStatements, Loops) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("n = 0; a = 2.5; repeat (a) n += 1; return n"), 2.0);
   EXPECT_EQ(f.Real("n = 0; a = -1; repeat (a) n += 1; return n"), 0.0);
@@ -96,14 +96,14 @@ TEST(Statements, Loops) {
   EXPECT_EQ(f.Message("a = 1; if a ;"), "Statement expected.");
 }
 
-TEST(Statements, BothSidesOfLogicalOperatorsAreEvaluated) {
+TEST(ScriptStatements, BothSidesOfLogicalOperatorsAreEvaluated) {
   ScriptFixture f;
   f.AddScript("count_call", "global.calls += 1; return 0");
   ASSERT_TRUE(f.CompileScripts());
   EXPECT_EQ(f.Real("global.calls = 0; a = count_call() && count_call(); return global.calls"), 2.0);
 }
 
-TEST(Statements, Switch) {
+TEST(ScriptStatements, Switch) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("x = 2; r = 0; switch x { case 1: r = 1; case 2: r += 2; case 3: r += 3; break; case 4: r = 9 } return r"), 5.0);
   EXPECT_EQ(f.Real("x = 1; r = 0; switch (x) { default: r = 7; break; case 1: r = 1 } return r"), 7.0);
@@ -114,7 +114,7 @@ TEST(Statements, Switch) {
   EXPECT_EQ(f.Real("x = 5; switch x { case 5: exit } return 3"), 0.0);
 }
 
-TEST(Statements, VarGlobalvarAndLocals) {
+TEST(ScriptStatements, VarGlobalvarAndLocals) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("var i; i = 4; return i"), 4.0);
   int32_t id = VariableId(f.state, "i");
@@ -127,7 +127,7 @@ TEST(Statements, VarGlobalvarAndLocals) {
   EXPECT_EQ(f.self->x, 2.0);
 }
 
-TEST(Variables, ArraysThroughCode) {
+TEST(ScriptVariables, ArraysThroughCode) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("a = 5; a[0] += 1; return a"), 6.0);
   EXPECT_EQ(f.Real("a = 5; a[1,0] = 3; return a * 10 + a[1,0]"), 53.0);
@@ -142,7 +142,7 @@ TEST(Variables, ArraysThroughCode) {
   EXPECT_EQ(f.Real("m[2,3] = 7; m[0,1] = 2; return m[2,3] + m[1]"), 9.0);
 }
 
-TEST(Variables, UninitialisedAsZero) {
+TEST(ScriptVariables, UninitialisedAsZero) {
   ScriptFixture f;
   f.SetUninitializedAsZero(true);
   EXPECT_EQ(f.Real("return nothing_here + zz[5]"), 0.0);
@@ -150,7 +150,7 @@ TEST(Variables, UninitialisedAsZero) {
   EXPECT_EQ(f.Real("var loc; loc += 1; return loc"), 1.0);
 }
 
-TEST(Variables, OwnersAndWith) {
+TEST(ScriptVariables, OwnersAndWith) {
   ScriptFixture f;
   TestInstance* a = f.host.Add(100010, 5);
   TestInstance* b = f.host.Add(100011, 5);
@@ -182,7 +182,7 @@ TEST(Variables, OwnersAndWith) {
   EXPECT_EQ(f.Real("o = 123456; o.x = 1; return 3"), 3.0);
 }
 
-TEST(Run, EntryPointsAndResults) {
+TEST(ScriptRun, EntryPointsAndResults) {
   ScriptFixture f;
   CCode code("return 1", false);
   RValue r;
@@ -206,7 +206,7 @@ TEST(Run, EntryPointsAndResults) {
   EXPECT_EQ(f.Real("{ return 3 }"), 3.0);
 }
 
-TEST(Run, RunErrorTextAndNothingAfterTheError) {
+TEST(ScriptRun, RunErrorTextAndNothingAfterTheError) {
   ScriptFixture f;
   CCode code("a = 1;\r\nb = c + 1; a = 2", false);
   ASSERT_TRUE(code.Compile(f.state));
@@ -219,7 +219,7 @@ TEST(Run, RunErrorTextAndNothingAfterTheError) {
   EXPECT_EQ(a.Real(), 1.0);
 }
 
-TEST(Variables, CopyingBetweenVariablesWhileTheStoreGrows) {
+TEST(ScriptVariables, CopyingBetweenVariablesWhileTheStoreGrows) {
   ScriptFixture f;
   std::string code = "v0 = 'text';";
   for (int i = 1; i < 70; ++i) code += " v" + std::to_string(i) + " = v" + std::to_string(i - 1) + ";";

@@ -34,7 +34,7 @@ void F_count(const RFunctionCall& c, RValue& r) {
 
 }  // namespace
 
-TEST(Functions, RegistrationLookupAndCounts) {
+TEST(ScriptFunctions, RegistrationLookupAndCounts) {
   ScriptFixture f;
   static constexpr RFunctionRow kRows[] = {{"twice", 1, F_twice}, {"count_args", -1, F_count}};
   int family_data = 100;
@@ -55,7 +55,7 @@ TEST(Functions, RegistrationLookupAndCounts) {
   EXPECT_EQ(f.Real("return twice(4)"), 12.0);
 }
 
-TEST(Functions, ScriptArgumentsAreSavedAndRestored) {
+TEST(ScriptFunctions, ScriptArgumentsAreSavedAndRestored) {
   ScriptFixture f;
   f.AddScript("inner", "return argument0 * 100 + argument3");
   f.AddScript("outer", "var r; r = inner(argument1); return r + argument0 + argument3 * 1000");
@@ -68,7 +68,7 @@ TEST(Functions, ScriptArgumentsAreSavedAndRestored) {
   EXPECT_EQ(f.Real("return argument[20] + argument[1]"), 9.0);  // slot 0 keeps the 9 set above
 }
 
-TEST(Functions, FailingScriptsStackTheirNames) {
+TEST(ScriptFunctions, FailingScriptsStackTheirNames) {
   ScriptFixture f;
   f.AddScript("scr_b", "return undefined_thing");
   f.AddScript("scr_a", "x = 1;\rreturn scr_b()");
@@ -79,7 +79,7 @@ TEST(Functions, FailingScriptsStackTheirNames) {
             "         ^\rat position 8: Unknown variable undefined_thing");
 }
 
-TEST(Functions, RecursionIsDeepButBounded) {
+TEST(ScriptFunctions, RecursionIsDeepButBounded) {
   ScriptFixture f;
   f.AddScript("down", "if (argument0 <= 0) return 0; return down(argument0 - 1) + 1");
   ASSERT_TRUE(f.CompileScripts());
@@ -91,7 +91,7 @@ TEST(Functions, RecursionIsDeepButBounded) {
   EXPECT_EQ(f.Real("return down(10)"), 10.0);
 }
 
-TEST(ErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
+TEST(ScriptErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
   ScriptFixture f;
   std::string log = testing::TempDir() + "bk_errors_test.log";
   f.state.log_path = log;
@@ -121,7 +121,7 @@ TEST(ErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
   std::remove(log.c_str());
 }
 
-TEST(ErrorPath, AbortOnErrorsMakesEveryErrorFatal) {
+TEST(ScriptErrorPath, AbortOnErrorsMakesEveryErrorFatal) {
   ScriptFixture f;
   f.settings.AbortOnErrors = true;
   testing::internal::CaptureStderr();
@@ -131,7 +131,7 @@ TEST(ErrorPath, AbortOnErrorsMakesEveryErrorFatal) {
   EXPECT_EQ(f.host.game_end_requests, 1);
 }
 
-TEST(ErrorPath, WindowedModeAccumulatesAndAbortMakesFatal) {
+TEST(ScriptErrorPath, WindowedModeAccumulatesAndAbortMakesFatal) {
   ScriptFixture f;
   f.settings.DisplayErrors = true;
   RecordingWindow window;
@@ -150,7 +150,7 @@ TEST(ErrorPath, WindowedModeAccumulatesAndAbortMakesFatal) {
   EXPECT_EQ(f.host.game_end_requests, 1);
 }
 
-TEST(ErrorPath, ActionErrorForms) {
+TEST(ScriptErrorPath, ActionErrorForms) {
   RActionContext ev;
   ev.kind = RActionContext::kEvent;
   ev.action_index = 1;
@@ -167,7 +167,7 @@ TEST(ErrorPath, ActionErrorForms) {
             "FATAL ERROR in\r\naction number 1\r\nat time step 30\r\nof time line tl_intro:\r\n\r\nmsg");
 }
 
-TEST(ErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
+TEST(ScriptErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
   ScriptFixture f;
   f.host.context.kind = RActionContext::kEvent;
   f.host.context.event_name = "Create Event";

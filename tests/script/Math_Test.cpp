@@ -7,7 +7,7 @@
 using namespace bk;
 using namespace bk::test;
 
-TEST(Random, GeneratorIsExact) {
+TEST(ScriptRandom, GeneratorIsExact) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("random_set_seed(1); return random_get_seed()"), 1.0);
   // After seed 1 the next draw uses S = 134775814.
@@ -28,7 +28,7 @@ TEST(Random, GeneratorIsExact) {
   EXPECT_EQ(f.Real("random_set_seed(-5); return random_get_seed()"), -5.0);
 }
 
-TEST(Math, RoundingAndSign) {
+TEST(ScriptMath, RoundingAndSign) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("return round(2.5)"), 2.0);
   EXPECT_EQ(f.Real("return round(3.5)"), 4.0);
@@ -48,7 +48,7 @@ TEST(Math, RoundingAndSign) {
   EXPECT_DOUBLE_EQ(f.Real("return arctan2(1, 0)"), 3.141592653589793 / 2);
 }
 
-TEST(Math, ErrorsAreNonFatalActionErrorsGivingZero) {
+TEST(ScriptMath, ErrorsAreNonFatalActionErrorsGivingZero) {
   ScriptFixture f;
   testing::internal::CaptureStderr();
   EXPECT_EQ(f.Real("return sqrt(-1) + 5"), 5.0);
@@ -63,7 +63,7 @@ TEST(Math, ErrorsAreNonFatalActionErrorsGivingZero) {
   EXPECT_TRUE(f.state.error.occurred);
 }
 
-TEST(Math, MinMaxMeanMedian) {
+TEST(ScriptMath, MinMaxMeanMedian) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("return min(4, 2, 7)"), 2.0);
   EXPECT_EQ(f.Real("return max(4, 2, 7)"), 7.0);
@@ -79,7 +79,7 @@ TEST(Math, MinMaxMeanMedian) {
   EXPECT_EQ(f.Real("return median()"), 0.0);
 }
 
-TEST(Math, DirectionsAndLengths) {
+TEST(ScriptMath, DirectionsAndLengths) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("return point_direction(0, 0, 0, -5)"), 90.0);
   EXPECT_EQ(f.Real("return point_direction(0, 0, -1, 0)"), 180.0);
@@ -93,7 +93,7 @@ TEST(Math, DirectionsAndLengths) {
   EXPECT_DOUBLE_EQ(f.Real("return lengthdir_x(10, 45)"), 10 * std::cos(M_PI / 4));
 }
 
-TEST(Strings, Conversion) {
+TEST(ScriptStrings, Conversion) {
   ScriptFixture f;
   EXPECT_EQ(f.Str("return string(3)"), "3");
   EXPECT_EQ(f.Str("return string(2.5)"), "2.50");
@@ -112,7 +112,7 @@ TEST(Strings, Conversion) {
   EXPECT_EQ(f.Real("return ord('')"), 0.0);
 }
 
-TEST(Strings, Functions) {
+TEST(ScriptStrings, Functions) {
   ScriptFixture f;
   EXPECT_EQ(f.Real("return string_length('hello')"), 5.0);
   EXPECT_EQ(f.Real("return string_pos('l', 'hello')"), 3.0);

@@ -8,7 +8,7 @@
 using namespace bk;
 using namespace bk::test;
 
-TEST(RValue, DefaultIsRealZeroAndCopiesShareStrings) {
+TEST(ScriptRValue, DefaultIsRealZeroAndCopiesShareStrings) {
   RValue v;
   EXPECT_TRUE(v.IsReal());
   EXPECT_EQ(v.Real(), 0.0);
@@ -22,7 +22,7 @@ TEST(RValue, DefaultIsRealZeroAndCopiesShareStrings) {
   EXPECT_EQ(sizeof(RValue), 16u);
 }
 
-TEST(RValue, RoundingIsHalfToEven) {
+TEST(ScriptRValue, RoundingIsHalfToEven) {
   EXPECT_EQ(RoundReal(2.5), 2);
   EXPECT_EQ(RoundReal(3.5), 4);
   EXPECT_EQ(RoundReal(-2.5), -2);
@@ -31,7 +31,7 @@ TEST(RValue, RoundingIsHalfToEven) {
   EXPECT_EQ(RoundReal(1e300), INT64_MAX);
 }
 
-TEST(CVariableList, ArraysShareElementZeroWithThePlainValue) {
+TEST(ScriptCVariableList, ArraysShareElementZeroWithThePlainValue) {
   CVariableList list;
   list.Set(100000, 0, RValue(5.0));
   RValue v;
@@ -56,7 +56,7 @@ TEST(CVariableList, ArraysShareElementZeroWithThePlainValue) {
   EXPECT_EQ(list.Count(), 3);
 }
 
-TEST(CVariableList, SerialisedFormRoundTripsInStoreOrder) {
+TEST(ScriptCVariableList, SerialisedFormRoundTripsInStoreOrder) {
   CVariableList list;
   list.Set(100005, 0, RValue("text"));
   list.Set(100002, 2, RValue(1.5));
@@ -87,7 +87,7 @@ TEST(CVariableList, SerialisedFormRoundTripsInStoreOrder) {
   EXPECT_FALSE(back.Read(bad));
 }
 
-TEST(Variables, NamesAndIds) {
+TEST(ScriptVariables, NamesAndIds) {
   ScriptFixture f;
   EXPECT_EQ(VariableId(f.state, "x"), 0);
   int32_t a = VariableId(f.state, "alpha");
@@ -99,7 +99,7 @@ TEST(Variables, NamesAndIds) {
   EXPECT_EQ(VariableName(f.state, 200000), "<unknown variable>");
 }
 
-TEST(Variables, TooManyBuiltinsIsRefused) {
+TEST(ScriptVariables, TooManyBuiltinsIsRefused) {
   GameSettings settings;
   settings.DisplayErrors = false;
   ScriptState state(&settings);
@@ -110,7 +110,7 @@ TEST(Variables, TooManyBuiltinsIsRefused) {
   EXPECT_EQ(state.builtin_vars.size(), 500u);
 }
 
-TEST(Variables, GlobalStateRoundTripAndGlobalvarFlags) {
+TEST(ScriptVariables, GlobalStateRoundTripAndGlobalvarFlags) {
   ScriptFixture f;
   int32_t id = VariableId(f.state, "g");
   EXPECT_FALSE(IsGlobalVar(f.state, id));
@@ -132,7 +132,7 @@ TEST(Variables, GlobalStateRoundTripAndGlobalvarFlags) {
   EXPECT_EQ(v.Real(), 4.0);
 }
 
-TEST(Variables, TargetGetAndSet) {
+TEST(ScriptVariables, TargetGetAndSet) {
   ScriptFixture f;
   TestInstance* a = f.host.Add(100010, 5);
   TestInstance* b = f.host.Add(100011, 5);

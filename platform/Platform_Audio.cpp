@@ -1,0 +1,405 @@
+#include "platform/Platform_Audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Platform_Audio_Decode.h"
+#include "platform/Platform_Audio_Midi.h"
+#include "platform/Platform_Audio_Wav.h"
+
+namespace bk::platform {
+
+namespace {
+
+constexpr int32_t kBlock = 1024;            // frames mixed at a time
+constexpr int32_t kDeviceQueue = 4410;      // frames kept queued on a device (0.1 s)
+constexpr double kSpeedOfSound = 343.3;     // units per second
+constexpr int64_t kEffectTail = 3 * kMixRate;  // frames an effect keeps sounding after a sound
+
+double Length(const RVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+}  // namespace
+
+double GainFromHundredths(double hundredths_db) {
+  if (hundredths_db <= kVolumeSilent) return 0;
+  return std::pow(10.0, hundredths_db / 2000.0);
+}
+
+struct CAudioEngine::RSound {
+  RAudioClip clip;
+  std::vector<uint8_t> midi;  // a MIDI song, played by a synthesiser per instance
+  bool is_midi = false;
+};
+
+struct CAudioEngine::RVoice {
+  std::shared_ptr<RSound> sound;
+  int32_t sound_id = -1;
+  bool loop = false;
+  bool primary = false;
+  uint64_t position = 0;  // frames of the sound, 32.32 fixed point
+  std::unique_ptr<CMidiStream> midi;
+};
+
+struct CAudioEngine::RChannel {
+  bool three_d = false;
+  double volume = 0;          // hundredths of a decibel now
+  double volume_target = 0;
+  double volume_step = 0;     // per frame while fading
+  int64_t fade_left = 0;      // frames
+  int32_t pan = 0;
+  std::vector<std::unique_ptr<CAudioEffect>> effects;
+  R3DSettings s3d;
+  std::vector<RVoice> voices;
+  int64_t tail = 0;
+};
+
+struct CAudioEngine::RCapture {
+  CWavWriter wav;
+};
+
+CAudioEngine::CAudioEngine() = default;
+
+CAudioEngine::~CAudioEngine() { Close(); }
+
+bool CAudioEngine::Open(const RAudioOptions& options) {
+  Close();
+  midi_ = std::make_unique<CMidiLibrary>(options.sound_font, kMixRate);
+  bool ok = true;
+  if (!options.capture_path.empty()) {
+    capture_ = std::make_unique<RCapture>();
+    if (!capture_->wav.Open(options.capture_path, kMixRate, 2)) {
+      capture_.reset();
+      ok = false;
+    }
+  }
+  if (options.device) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      sdl_audio_ = true;
+      SDL_AudioSpec want{};
+      want.freq = kMixRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+    }
+    if (device_ == 0) ok = false;
+  }
+  return ok;
+}
+
+void CAudioEngine::Close() {
+  for (auto& c : channels_)
+    if (c) c->voices.clear();
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  if (sdl_audio_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_audio_ = false;
+  }
+  capture_.reset();
+}
+
+int32_t CAudioEngine::LoadSound(std::span<const uint8_t> bytes) {
+  auto s = std::make_shared<RSound>();
+  if (DetectAudioFormat(bytes) == AudioFormat::kMidi) {
+    // Accept the song only when it can actually be played.
+    if (!midi_) midi_ = std::make_unique<CMidiLibrary>(std::string(), kMixRate);
+    if (!midi_->Start(bytes, false, 1)) return -1;
+    s->midi.assign(bytes.begin(), bytes.end());
+    s->is_midi = true;
+  } else if (!DecodeAudio(bytes, s->clip) || s->clip.Frames() == 0) {
+    return -1;
+  }
+  for (size_t i = 0; i < sounds_.size(); ++i)
+    if (!sounds_[i]) {
+      sounds_[i] = std::move(s);
+      return int32_t(i);
+    }
+  sounds_.push_back(std::move(s));
+  return int32_t(sounds_.size() - 1);
+}
+
+void CAudioEngine::FreeSound(int32_t sound) {
+  if (!SoundExists(sound)) return;
+  Stop(sound);
+  sounds_[size_t(sound)].reset();
+}
+
+bool CAudioEngine::SoundExists(int32_t sound) const {
+  return sound >= 0 && size_t(sound) < sounds_.size() && sounds_[size_t(sound)];
+}
+
+int64_t CAudioEngine::SoundMilliseconds(int32_t sound) const {
+  if (!SoundExists(sound)) return 0;
+  const RSound& s = *sounds_[size_t(sound)];
+  if (s.is_midi) return 0;
+  return s.clip.Frames() * 1000 / std::max(1, s.clip.rate);
+}
+
+int32_t CAudioEngine::CreateChannel(bool three_d) {
+  auto c = std::make_unique<RChannel>();
+  c->three_d = three_d;
+  for (size_t i = 0; i < channels_.size(); ++i)
+    if (!channels_[i]) {
+      channels_[i] = std::move(c);
+      return int32_t(i);
+    }
+  channels_.push_back(std::move(c));
+  return int32_t(channels_.size() - 1);
+}
+
+void CAudioEngine::FreeChannel(int32_t channel) {
+  if (channel >= 0 && size_t(channel) < channels_.size()) channels_[size_t(channel)].reset();
+}
+
+void CAudioEngine::Play(int32_t sound, int32_t channel, bool loop, bool primary) {
+  if (!SoundExists(sound) || channel < 0 || size_t(channel) >= channels_.size() ||
+      !channels_[size_t(channel)])
+    return;
+  if (primary)
+    for (auto& c : channels_)
+      if (c) std::erase_if(c->voices, [](const RVoice& v) { return v.primary; });
+  RVoice v;
+  v.sound = sounds_[size_t(sound)];
+  v.sound_id = sound;
+  v.loop = loop;
+  v.primary = primary;
+  if (v.sound->is_midi) {
+    v.midi = midi_ ? midi_->Start(v.sound->midi, loop, tempo_) : nullptr;
+    if (!v.midi) return;
+  }
+  channels_[size_t(channel)]->voices.push_back(std::move(v));
+}
+
+void CAudioEngine::Stop(int32_t sound) {
+  for (auto& c : channels_)
+    if (c) std::erase_if(c->voices, [&](const RVoice& v) { return v.sound_id == sound; });
+}
+
+void CAudioEngine::StopAll() {
+  for (auto& c : channels_)
+    if (c) c->voices.clear();
+}
+
+bool CAudioEngine::IsPlaying(int32_t sound) const {
+  for (const auto& c : channels_)
+    if (c)
+      for (const RVoice& v : c->voices)
+        if (v.sound_id == sound) return true;
+  return false;
+}
+
+void CAudioEngine::SetVolume(int32_t channel, int32_t hundredths_db, int32_t fade_ms) {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
+  RChannel& c = *channels_[size_t(channel)];
+  c.volume_target = std::clamp(hundredths_db, kVolumeSilent, 0);
+  const int64_t frames = int64_t(std::max(fade_ms, 0)) * kMixRate / 1000;
+  if (frames <= 0) {
+    c.volume = c.volume_target;
+    c.fade_left = 0;
+  } else {
+    c.fade_left = frames;
+    c.volume_step = (c.volume_target - c.volume) / double(frames);
+  }
+}
+
+int32_t CAudioEngine::Volume(int32_t channel) const {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return 0;
+  return int32_t(std::lround(channels_[size_t(channel)]->volume));
+}
+
+void CAudioEngine::SetPan(int32_t channel, int32_t pan) {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
+  channels_[size_t(channel)]->pan = std::clamp(pan, -10000, 10000);
+}
+
+void CAudioEngine::SetEffects(int32_t channel, std::span<const EffectType> list) {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
+  RChannel& c = *channels_[size_t(channel)];
+  c.effects.clear();
+  for (EffectType t : list) c.effects.push_back(MakeEffect(t, kMixRate));
+  c.tail = 0;
+}
+
+CAudioEffect* CAudioEngine::FindEffect(int32_t channel, EffectType type) {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)])
+    return nullptr;
+  for (auto& e : channels_[size_t(channel)]->effects)
+    if (e->type() == type) return e.get();
+  return nullptr;
+}
+
+int32_t CAudioEngine::EffectCount(int32_t channel) const {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return 0;
+  return int32_t(channels_[size_t(channel)]->effects.size());
+}
+
+R3DSettings* CAudioEngine::Settings3D(int32_t channel) {
+  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)] ||
+      !channels_[size_t(channel)]->three_d)
+    return nullptr;
+  return &channels_[size_t(channel)]->s3d;
+}
+
+void CAudioEngine::SetMasterVolume(int32_t hundredths_db) {
+  master_ = std::clamp(hundredths_db, kVolumeSilent, 1000);
+}
+
+void CAudioEngine::SetMasterTempo(double factor) {
+  tempo_ = factor;
+  for (auto& c : channels_)
+    if (c)
+      for (RVoice& v : c->voices)
+        if (v.midi) v.midi->SetTempo(factor);
+}
+
+bool CAudioEngine::RenderVoice(RVoice& v, const RChannel& c, float* buf, int32_t frames) {
+  if (v.midi) return v.midi->Render(buf, frames);
+  const RAudioClip& clip = v.sound->clip;
+  const int64_t count = clip.Frames();
+  const int ch = clip.channels;
+  double speed = double(clip.rate) / kMixRate;
+  if (c.three_d) {
+    // Doppler: the pitch rises while the source comes closer.
+    const double dist = Length(c.s3d.position);
+    if (dist > 0) {
+      const RVector3& p = c.s3d.position;
+      const RVector3& u = c.s3d.velocity;
+      const double away = (u.x * p.x + u.y * p.y + u.z * p.z) / dist;
+      speed *= std::clamp(kSpeedOfSound / std::max(kSpeedOfSound + away, 1.0), 0.25, 4.0);
+    }
+  }
+  const uint64_t step = uint64_t(std::llround(speed * 4294967296.0));
+  const uint64_t end = uint64_t(count) << 32;
+  constexpr float kScale = 1.0f / 32768.0f;
+  for (int32_t i = 0; i < frames; ++i) {
+    if (v.position >= end) {
+      if (!v.loop) return false;
+      v.position %= end;
+    }
+    const int64_t at = int64_t(v.position >> 32);
+    const float frac = float(double(v.position & 0xFFFFFFFFu) / 4294967296.0);
+    int64_t next = at + 1;
+    if (next >= count) next = v.loop ? 0 : at;
+    for (int k = 0; k < 2; ++k) {
+      const int src = ch == 1 ? 0 : k;
+      const float a = clip.samples[size_t(at * ch + src)] * kScale;
+      const float b = clip.samples[size_t(next * ch + src)] * kScale;
+      buf[2 * i + k] += frac == 0 ? a : a + (b - a) * frac;
+    }
+    v.position += step;
+  }
+  if (v.position >= end && !v.loop) return false;
+  return true;
+}
+
+void CAudioEngine::Mix(float* out, int32_t frames) {
+  std::fill(out, out + 2 * frames, 0.0f);
+  const double master = GainFromHundredths(master_);
+  chan_.resize(size_t(2 * frames));
+  float* buf = chan_.data();
+  for (auto& cp : channels_) {
+    if (!cp) continue;
+    RChannel& c = *cp;
+    const double volume_start = c.volume;
+    const int64_t fading = std::min<int64_t>(c.fade_left, frames);
+    // Fades move on whether or not anything plays.
+    if (c.fade_left > 0) {
+      c.fade_left -= fading;
+      c.volume = c.fade_left == 0 ? c.volume_target : c.volume + c.volume_step * double(fading);
+    }
+    if (c.voices.empty() && c.tail <= 0) continue;
+    std::fill(buf, buf + 2 * frames, 0.0f);
+    std::erase_if(c.voices, [&](RVoice& v) { return !RenderVoice(v, c, buf, frames); });
+    // Volume, as a ramp in decibels while fading.
+    if (fading > 0 || volume_start != c.volume) {
+      for (int32_t i = 0; i < frames; ++i) {
+        const double db = i < fading ? volume_start + c.volume_step * double(i) : c.volume;
+        const float g = float(GainFromHundredths(db) * master);
+        buf[2 * i] *= g;
+        buf[2 * i + 1] *= g;
+      }
+    } else {
+      const float g = float(GainFromHundredths(c.volume) * master);
+      if (g != 1.0f)
+        for (int32_t i = 0; i < 2 * frames; ++i) buf[i] *= g;
+    }
+    if (c.three_d)
+      for (int32_t i = 0; i < frames; ++i) buf[2 * i] = buf[2 * i + 1] = 0.5f * (buf[2 * i] + buf[2 * i + 1]);
+    for (auto& e : c.effects) e->Process(buf, frames);
+    if (!c.voices.empty()) c.tail = c.effects.empty() ? 0 : kEffectTail;
+    else c.tail -= frames;
+    float left = 1, right = 1;
+    if (c.three_d) {
+      const R3DSettings& s = c.s3d;
+      const double dist = Length(s.position);
+      const double lo = std::max(s.min_distance, 1e-9);
+      const double clamped = std::clamp(dist, lo, std::max(lo, s.max_distance));
+      double gain = lo / clamped;
+      // Cone: the angle between the cone's axis and the way to the listener.
+      const double axis = Length(s.cone_orientation);
+      if (dist > 0 && axis > 0 && (s.inside_angle < 360 || s.outside_angle < 360)) {
+        const RVector3& o = s.cone_orientation;
+        const RVector3& p = s.position;
+        const double cosine = -(o.x * p.x + o.y * p.y + o.z * p.z) / (axis * dist);
+        const double angle = std::acos(std::clamp(cosine, -1.0, 1.0)) * 360 / std::numbers::pi;
+        double db = 0;
+        if (angle >= s.outside_angle) db = s.outside_volume;
+        else if (angle > s.inside_angle)
+          db = s.outside_volume * (angle - s.inside_angle) / double(s.outside_angle - s.inside_angle);
+        gain *= GainFromHundredths(db);
+      }
+      // Constant-power placement from the source's sideways share of its direction.
+      const double side = dist > 0 ? std::clamp(s.position.x / dist, -1.0, 1.0) : 0.0;
+      const double theta = (side + 1) * std::numbers::pi / 4;
+      left = float(gain * std::min(1.0, std::sqrt(2.0) * std::cos(theta)));
+      right = float(gain * std::min(1.0, std::sqrt(2.0) * std::sin(theta)));
+    } else if (c.pan > 0) {
+      left = float(GainFromHundredths(-c.pan));
+    } else if (c.pan < 0) {
+      right = float(GainFromHundredths(c.pan));
+    }
+    for (int32_t i = 0; i < frames; ++i) {
+      out[2 * i] += buf[2 * i] * left;
+      out[2 * i + 1] += buf[2 * i + 1] * right;
+    }
+  }
+  frames_mixed_ += frames;
+}
+
+void CAudioEngine::Output(int64_t frames) {
+  while (frames > 0) {
+    const int32_t n = int32_t(std::min<int64_t>(frames, kBlock));
+    mix_.resize(size_t(2 * n));
+    Mix(mix_.data(), n);
+    if (capture_ || device_ != 0) {
+      out16_.resize(size_t(2 * n));
+      for (int32_t i = 0; i < 2 * n; ++i)
+        out16_[size_t(i)] =
+            int16_t(std::lround(std::clamp(mix_[size_t(i)], -1.0f, 1.0f) * 32767.0f));
+      if (capture_) capture_->wav.Append(out16_);
+      if (device_ != 0) SDL_QueueAudio(device_, out16_.data(), uint32_t(out16_.size() * 2));
+    }
+    frames -= n;
+  }
+}
+
+void CAudioEngine::Advance(int64_t microseconds) {
+  if (device_ != 0) {
+    const int64_t queued = int64_t(SDL_GetQueuedAudioSize(device_)) / 4;
+    Output(std::max<int64_t>(0, kDeviceQueue - queued));
+    return;
+  }
+  if (microseconds <= 0) return;
+  total_us_ += microseconds;
+  const int64_t due = total_us_ / 1000000 * kMixRate + total_us_ % 1000000 * kMixRate / 1000000;
+  Output(due - frames_mixed_);
+}
+
+}  // namespace bk::platform

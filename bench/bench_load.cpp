@@ -128,11 +128,10 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
 
 int LoadChild(const char* path, size_t records) {
   auto start = Clock::now();
-  std::optional<std::string> bytes = bk::platform::ReadWholeFile(path);
+  std::optional<std::vector<uint8_t>> bytes = bk::platform::ReadFileBytes(path);
   if (!bytes) return 1;
   size_t file_size = bytes->size();
-  bk::CStream file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  bytes.reset();
+  bk::CStream file(std::move(*bytes));
   bk::GameFile game;
   bk::ReadResult result = bk::ReadGameFile(file, game);
   double load = Seconds(start);

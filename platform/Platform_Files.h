@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bk::platform {
 
@@ -22,6 +23,8 @@ bool IsContainedName(std::string_view name);
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same as bytes, read straight into one buffer of the file's size.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path);
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view data);
 
 // The first value among the named environment variables that is set and not empty.

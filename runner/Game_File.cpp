@@ -1,5 +1,6 @@
 #include "runner/Game_File.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -42,26 +43,58 @@ BodyFrame ReadBodyFrame(CStream& source) {
   return frame;
 }
 
-// Undoes the substitution with chaining, then the position-dependent shuffle. Each byte
-// depends on its stored predecessor only, so one forward pass that keeps the predecessor
-// gives what a downward loop over the stored bytes gives; out may equal stored.
+// Undoes the substitution with chaining, then the position-dependent shuffle.
+//
+// Each plain byte depends on its stored predecessor only, so the substitution may run from
+// the top down, in place, in chunks. The shuffle swaps position j with j - T[j mod 256] for
+// j from the top down; the swaps of one aligned run of 256 positions stay inside the 512
+// bytes from 256 below it, and since T repeats every 256 positions, those swaps are always
+// the same permutation of that window. It is worked out once and applied as a gather,
+// which has no chain of dependent stores. The partial run at the top and the lowest run,
+// whose swaps are clamped at 0, take the plain loop.
 void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
-  int32_t length = frame.length;
+  const int32_t length = frame.length;
   if (length == 0) return;
+  const uint8_t* table = frame.table;
   uint8_t inverse[256];
-  for (int i = 0; i < 256; ++i) inverse[frame.table[i]] = uint8_t(i);
-  uint8_t previous = stored[0];
-  out[0] = previous;
-  for (int32_t i = 1; i < length; ++i) {
-    uint8_t current = stored[i];
-    out[i] = uint8_t(inverse[current] - previous - uint32_t(i));
-    previous = current;
+  for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
+  auto substitute = [&](int32_t lo, int32_t hi) {  // [lo, hi), downward
+    for (int32_t i = hi - 1; i >= 1 && i >= lo; --i)
+      out[i] = uint8_t(inverse[stored[i]] - stored[i - 1] - uint32_t(i));
+    if (lo == 0) out[0] = stored[0];
+  };
+  auto swap_down = [&](int32_t from, int32_t to) {  // swaps for j = from - 1 down to to
+    for (int32_t j = from - 1; j >= to; --j) {
+      int32_t k = j - table[j & 255];
+      if (k < 0) k = 0;
+      std::swap(out[j], out[k]);
+    }
+  };
+  uint16_t window[512];
+  for (int i = 0; i < 512; ++i) window[i] = uint16_t(i);
+  for (int j = 511; j >= 256; --j) std::swap(window[j], window[j - table[j & 255]]);
+
+  const int32_t aligned = length & ~255;
+  constexpr int32_t kChunk = 1 << 16;
+  int32_t substituted = length;  // [substituted, length) is done
+  auto substitute_down_to = [&](int32_t need) {
+    if (need < substituted) {
+      substitute(need, substituted);
+      substituted = need;
+    }
+  };
+  substitute_down_to(aligned > 256 ? aligned - 256 : 0);
+  swap_down(length, aligned);
+  for (int32_t run = aligned / 256 - 1; run >= 1; --run) {
+    int32_t base = 256 * (run - 1);
+    if (base < substituted) substitute_down_to(base > kChunk ? base - kChunk : 0);
+    uint8_t held[512];
+    uint8_t* w = out + base;
+    std::memcpy(held, w, 512);
+    for (int x = 0; x < 512; ++x) w[x] = held[window[x]];
   }
-  for (int32_t j = length - 1; j >= 0; --j) {
-    int32_t k = j - frame.table[j & 255];
-    if (k < 0) k = 0;
-    std::swap(out[j], out[k]);
-  }
+  substitute_down_to(0);
+  if (aligned >= 256) swap_down(256, 0);
 }
 
 }  // namespace

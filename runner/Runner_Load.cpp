@@ -27,12 +27,12 @@ bool Runner::LoadGameFile() {
     file = CStream(std::move(*options.game_bytes));
     options.game_bytes.reset();
   } else {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(path);
     if (!bytes) {
       ShowStartupMessage(kMsgCannotRead);
       return false;
     }
-    file = CStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    file = CStream(std::move(*bytes));
   }
   ReadHooks hooks;
   hooks.progress = [this](int percent, const char* text) { SetProgress(percent, text); };

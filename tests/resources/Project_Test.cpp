@@ -177,3 +177,25 @@ TEST(FontSheet, RenderedFromASystemFontFollowsTheRowLayout) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+TEST(DemoProject, PacksAndReadsBack) {
+  GameFile game;
+  ProjectBuild build;
+  std::string error;
+  ASSERT_TRUE(ReadProject(fs::path(BKRUN_TEST_DATA) / ".." / ".." / "examples" / "demo", game, build,
+                          error))
+      << error;
+  const GameResources& r = game.resources;
+  EXPECT_GE(r.rooms.Count(), 2);
+  EXPECT_GT(r.sprites.Get(r.sprites.Find("spr_player"))->ImageCount(), 1);
+  EXPECT_TRUE(r.objects.Get(r.objects.Find("obj_controller"))->persistent);
+  EXPECT_GT(r.fonts.Get(0)->sheet_width, 0);
+  GameFile back = test::ReadBack(game);
+  EXPECT_EQ(back.resources.rooms.Get(0)->views[0].object, r.objects.Find("obj_player"));
+}
+
+}  // namespace
+}  // namespace bk

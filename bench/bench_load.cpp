@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   bk::CStream source(file);
   source.Seek(body_at);
   start = Clock::now();
-  bk::CStream body = bk::UnscrambleBody(source);
+  bk::CStream body = bk::UnscrambleBodyInPlace(source);  // as the loader does
   double unscramble = Seconds(start);
   std::printf("unscramble alone: %.3f s, %.2f GB/s\n", unscramble, body.Size() / unscramble / 1e9);
   body = bk::CStream();

@@ -43,26 +43,32 @@ BodyFrame ReadBodyFrame(CStream& source) {
   return frame;
 }
 
-// Undoes the substitution with chaining, then the position-dependent shuffle.
+// Undoes the substitution with chaining, then the position-dependent shuffle. out may be
+// stored itself or lie below it in the same buffer.
 //
-// Each plain byte depends on its stored predecessor only, so the substitution may run from
-// the top down, in place, in chunks. The shuffle swaps position j with j - T[j mod 256] for
-// j from the top down; the swaps of one aligned run of 256 positions stay inside the 512
-// bytes from 256 below it, and since T repeats every 256 positions, those swaps are always
-// the same permutation of that window. It is worked out once and applied as a gather,
-// which has no chain of dependent stores. The partial run at the top and the lowest run,
-// whose swaps are clamped at 0, take the plain loop.
+// Each plain byte depends on its stored byte and the stored predecessor only, so the
+// substitution runs upward in one pass that keeps the predecessor in a register; writing
+// at or below the byte being read, it may move the body down in the same pass.
+// The shuffle swaps position j with j - T[j mod 256] for j from the top down. The swaps of
+// one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
+// repeats every 256 positions they are always the same permutation of that window: it is
+// worked out once and applied as a gather, which has no chain of dependent stores. The
+// partial run at the top and the lowest run, whose swaps are clamped at 0, take the plain
+// loop.
 void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   const int32_t length = frame.length;
   if (length == 0) return;
   const uint8_t* table = frame.table;
   uint8_t inverse[256];
   for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
-  auto substitute = [&](int32_t lo, int32_t hi) {  // [lo, hi), downward
-    for (int32_t i = hi - 1; i >= 1 && i >= lo; --i)
-      out[i] = uint8_t(inverse[stored[i]] - stored[i - 1] - uint32_t(i));
-    if (lo == 0) out[0] = stored[0];
-  };
+  uint8_t previous = stored[0];
+  out[0] = previous;
+  for (int32_t i = 1; i < length; ++i) {
+    uint8_t current = stored[i];
+    out[i] = uint8_t(inverse[current] - previous - uint32_t(i));
+    previous = current;
+  }
+
   auto swap_down = [&](int32_t from, int32_t to) {  // swaps for j = from - 1 down to to
     for (int32_t j = from - 1; j >= to; --j) {
       int32_t k = j - table[j & 255];
@@ -73,27 +79,14 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   uint16_t window[512];
   for (int i = 0; i < 512; ++i) window[i] = uint16_t(i);
   for (int j = 511; j >= 256; --j) std::swap(window[j], window[j - table[j & 255]]);
-
   const int32_t aligned = length & ~255;
-  constexpr int32_t kChunk = 1 << 16;
-  int32_t substituted = length;  // [substituted, length) is done
-  auto substitute_down_to = [&](int32_t need) {
-    if (need < substituted) {
-      substitute(need, substituted);
-      substituted = need;
-    }
-  };
-  substitute_down_to(aligned > 256 ? aligned - 256 : 0);
   swap_down(length, aligned);
   for (int32_t run = aligned / 256 - 1; run >= 1; --run) {
-    int32_t base = 256 * (run - 1);
-    if (base < substituted) substitute_down_to(base > kChunk ? base - kChunk : 0);
     uint8_t held[512];
-    uint8_t* w = out + base;
+    uint8_t* w = out + 256 * (run - 1);
     std::memcpy(held, w, 512);
     for (int x = 0; x < 512; ++x) w[x] = held[window[x]];
   }
-  substitute_down_to(0);
   if (aligned >= 256) swap_down(256, 0);
 }
 
@@ -109,8 +102,7 @@ CStream UnscrambleBody(CStream& source) {
 CStream UnscrambleBodyInPlace(CStream& source) {
   BodyFrame frame = ReadBodyFrame(source);
   std::vector<uint8_t> bytes = source.Release();
-  Unscramble(frame, bytes.data() + frame.start, bytes.data() + frame.start);
-  bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(frame.start));
+  Unscramble(frame, bytes.data() + frame.start, bytes.data());
   bytes.resize(size_t(frame.length));
   return CStream(std::move(bytes));
 }

@@ -1,6 +1,8 @@
 #include "platform/Platform_Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,6 +115,18 @@ int color_depth_of(uint32_t format) {
   return bits == 24 ? 32 : bits;
 }
 
+// Keeps every library loaded so far (the OpenGL driver among them) loaded until the process
+// ends. Unloading and reloading the driver for each window costs time, and memory the driver
+// keeps in its own globals would read as leaked once those globals are unmapped.
+void pin_loaded_libraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 bool display_available() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -163,6 +177,7 @@ class CSdlWindow final : public IWindow {
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    pin_loaded_libraries();
     caption_ = options.caption;
     return true;
   }

@@ -133,4 +133,20 @@ void ReportActionError(ScriptState& state, std::string_view text, bool fatal) {
   ShowError(state, ActionErrorText(state.Host().ActionContext(), text, fatal), fatal);
 }
 
+void ErrorOccurredGet(ScriptState& state, CScriptInstance*, int32_t, RValue& out) {
+  out.SetReal(state.error.occurred ? 1.0 : 0.0);
+}
+
+void ErrorOccurredSet(ScriptState& state, CScriptInstance*, int32_t, const RValue& value) {
+  state.error.occurred = value.Real() >= 0.5;
+}
+
+void ErrorLastGet(ScriptState& state, CScriptInstance*, int32_t, RValue& out) {
+  out.SetString(state.error.last);
+}
+
+void ErrorLastSet(ScriptState& state, CScriptInstance*, int32_t, const RValue& value) {
+  state.error.last = value.ToStdString();
+}
+
 }  // namespace bk

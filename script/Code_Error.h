@@ -34,4 +34,11 @@ std::string ActionErrorText(const RActionContext& context, std::string_view text
 // ShowError with the host's current action context put in front.
 void ReportActionError(ScriptState& state, std::string_view text, bool fatal);
 
+// Getters and setters of the built-in variables `error_occurred` and `error_last`, for the
+// runtime's table of built-in variables.
+void ErrorOccurredGet(ScriptState& state, CScriptInstance* inst, int32_t index, RValue& out);
+void ErrorOccurredSet(ScriptState& state, CScriptInstance* inst, int32_t index, const RValue& value);
+void ErrorLastGet(ScriptState& state, CScriptInstance* inst, int32_t index, RValue& out);
+void ErrorLastSet(ScriptState& state, CScriptInstance* inst, int32_t index, const RValue& value);
+
 }  // namespace bk

@@ -77,6 +77,10 @@ class Interpreter {
   }
   bool Write(int32_t owner, const RToken& n, int32_t index, const RValue& value);
 
+  // Evaluates a pure tree as a real without touching values or reporting errors; false
+  // when anything is not the plain real case (the caller then evaluates it normally,
+  // which is unobservable as a second evaluation because the tree is pure).
+  bool Num(const RToken& n, double& out);
   bool Call(const RToken& n, RValue& out);
   bool Binary(const RToken& n, RValue& out);
   int32_t Assign(const RToken& n);
@@ -95,6 +99,10 @@ class Interpreter {
   }
   // A condition: comparisons of two reals readable in place are decided without a value.
   bool Condition(const RToken& n, const char* message, bool& truth) {
+    if (n.pure) {
+      double d;
+      if (Num(n, d)) { truth = IsTrue(d); return true; }
+    }
     if (n.kind == kNodeBinary && n.value >= kOpLess && n.value <= kOpGreater) {
       const RValue* a = Peek(n.children[0]);
       const RValue* b = a ? Peek(n.children[1]) : nullptr;
@@ -268,6 +276,10 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
       return ReadChecked(n.owner, n, 0, out);
     }
     case kNodeBinary:
+      if (n.pure) {
+        double d;
+        if (Num(n, d)) { out.SetReal(d); return true; }
+      }
       return Binary(n, out);
     case kNodeVariable: {
       int32_t owner, index;
@@ -283,6 +295,99 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
     }
     default:
       return Error(n.position, "(Sub-)expression expected.");
+  }
+}
+
+bool Interpreter::Num(const RToken& n, double& out) {
+  switch (n.kind) {
+    case kNodeConstant:
+      if (!n.constant.IsReal()) return false;
+      out = n.constant.RawReal();
+      return true;
+    case kNodeSimpleVariable: {
+      bool plain;
+      const RValue* p = Lookup(n.owner, n, 0, plain);
+      if (!p) {
+        if (plain) return false;
+        const int32_t owner = n.owner;
+        if ((owner == kOwnerImplicit || owner == kOwnerSelf) && n.value < kFirstUserVariable) {
+          RValue v;
+          GetBuiltin(st_, n.value, cx_.self, 0, v);
+          if (!v.IsReal()) return false;
+          out = v.RawReal();
+          return true;
+        }
+        return false;
+      }
+      if (!p->IsReal()) return false;
+      out = p->RawReal();
+      return true;
+    }
+    case kNodeVariable: {
+      double o;
+      if (!Num(n.children[0], o)) return false;
+      int32_t index = 0;
+      for (int32_t k = 1; k < n.Count(); ++k) {
+        double d;
+        if (!Num(n.children[size_t(k)], d)) return false;
+        int64_t i = RoundReal(d);
+        if (i < 0 || i >= kArrayDimension) return false;
+        index = k == 1 ? int32_t(i) : index * kArrayDimension + int32_t(i);
+      }
+      bool plain;
+      const RValue* p = Lookup(RoundInt32(o), n, index, plain);
+      if (!p || !p->IsReal()) return false;
+      out = p->RawReal();
+      return true;
+    }
+    case kNodeUnary: {
+      double v;
+      if (!Num(n.children[0], v)) return false;
+      switch (n.value) {
+        case kOpNot: out = IsTrue(v) ? 0.0 : 1.0; return true;
+        case kOpSub: out = -v; return true;
+        case kOpAdd: out = v; return true;
+        case kOpBitNot: out = double(~RoundReal(v)); return true;
+        default: return false;
+      }
+    }
+    case kNodeBinary: {
+      double a, b;
+      if (!Num(n.children[0], a) || !Num(n.children[1], b)) return false;
+      switch (n.value) {
+        case kOpAdd: out = a + b; return true;
+        case kOpSub: out = a - b; return true;
+        case kOpMul: out = a * b; return true;
+        case kOpDivide: if (b == 0) return false; out = a / b; return true;
+        case kOpDiv: if (b == 0) return false; out = ValueDiv(a, b); return true;
+        case kOpMod: if (b == 0) return false; out = ValueMod(a, b); return true;
+        case kOpLess: out = a - b < -kCompareTolerance ? 1.0 : 0.0; return true;
+        case kOpLessEqual: out = a - b <= kCompareTolerance ? 1.0 : 0.0; return true;
+        case kOpGreater: out = a - b > kCompareTolerance ? 1.0 : 0.0; return true;
+        case kOpGreaterEqual: out = a - b >= -kCompareTolerance ? 1.0 : 0.0; return true;
+        case kOpEqual: case kTokAssign: {
+          double d = a - b;
+          out = d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0;
+          return true;
+        }
+        case kOpNotEqual: {
+          double d = a - b;
+          out = d < -kCompareTolerance || d > kCompareTolerance ? 1.0 : 0.0;
+          return true;
+        }
+        case kOpAnd: out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0; return true;
+        case kOpOr: out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0; return true;
+        case kOpXor: out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0; return true;
+        default: {
+          RValue l(a);
+          if (BinaryOperate(n.value, l, RValue(b))) return false;
+          out = l.RawReal();
+          return true;
+        }
+      }
+    }
+    default:
+      return false;
   }
 }
 
@@ -341,22 +446,6 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
   return true;
 }
 
-struct ScriptCallArgs {
-  ScriptState* state;
-  int32_t script;
-  CScriptInstance* self;
-  CScriptInstance* other;
-  const RValue* args;
-  int32_t argc;
-  RValue* result;
-  bool ok;
-};
-
-void ScriptCallThunk(void* p) {
-  auto* a = static_cast<ScriptCallArgs*>(p);
-  a->ok = CallScript(*a->state, a->script, a->self, a->other, a->args, a->argc, *a->result);
-}
-
 bool Interpreter::Call(const RToken& n, RValue& out) {
   ArgBuffer args;
   const int32_t argc = n.Count();
@@ -379,14 +468,7 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
                                             argc, args.v, out);
   if (st_.call_depth >= kMaxScriptCallDepth)
     return Error(n.position, "Script calls are nested too deeply (more than 20000 levels).");
-  ScriptCallArgs a{&st_, index - kFirstScriptFunction, cx_.self, cx_.other, args.v, argc, &out, false};
-  if (StackLow(st_)) {
-    if (!RunOnFreshStack(st_, ScriptCallThunk, &a))
-      return Error(n.position, "Script calls are nested too deeply (out of stack).");
-  } else {
-    ScriptCallThunk(&a);
-  }
-  return a.ok;
+  return CallScript(st_, index - kFirstScriptFunction, cx_.self, cx_.other, args.v, argc, out);
 }
 
 int32_t Interpreter::Assign(const RToken& n) {
@@ -394,9 +476,12 @@ int32_t Interpreter::Assign(const RToken& n) {
   int32_t owner, index;
   if (!Locate(target, owner, index)) return kExecError;
   RValue value_store;
-  const RValue* peeked = Peek(n.children[1]);
+  const RToken& rhs = n.children[1];
+  const RValue* peeked = Peek(rhs);
   if (!peeked) {
-    if (!Eval(n.children[1], value_store)) return kExecError;
+    double d;
+    if (rhs.pure && Num(rhs, d)) value_store.SetReal(d);
+    else if (!Eval(rhs, value_store)) return kExecError;
     peeked = &value_store;
   }
   // A value read in place from a store must be copied before any write could move it.
@@ -602,8 +687,10 @@ int32_t Interpreter::Statement(const RToken& n) {
 
 }  // namespace
 
-bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
-         RValue& result) {
+namespace {
+
+bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+             RValue& result) {
   ClearErrorFlag(state);
   if (!code.Compiled()) {
     ReportError(state, code, 0, "Internal Error: Executing non-compiled code.");
@@ -628,6 +715,49 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
     return false;
   }
   return interp.Statement(root) != kExecError;
+}
+
+struct RunArgs {
+  ScriptState* state;
+  CScriptInstance* self;
+  CScriptInstance* other;
+  const CCode* code;
+  RValue* result;
+  bool ok;
+};
+
+void RunThunk(void* p) {
+  auto* a = static_cast<RunArgs*>(p);
+  a->ok = RunHere(*a->state, a->self, a->other, *a->code, *a->result);
+}
+
+}  // namespace
+
+bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+         RValue& result) {
+  // Nested runs (script calls, events performed from code) continue on a fresh native stack
+  // when this one runs low, and are bounded in number.
+  if (state.run_depth >= kMaxRunDepth) {
+    ClearErrorFlag(state);
+    ReportError(state, code, 0, "Code runs are nested too deeply.");
+    return false;
+  }
+  ++state.run_depth;
+  bool ok;
+  if (StackLow(state)) {
+    RunArgs a{&state, self, other, &code, &result, false};
+    if (RunOnFreshStack(state, RunThunk, &a)) {
+      ok = a.ok;
+    } else {
+      ClearErrorFlag(state);
+      ReportError(state, code, 0, "Code runs are nested too deeply.");
+      ok = false;
+    }
+  } else {
+    ok = RunHere(state, self, other, code, result);
+  }
+  --state.run_depth;
+  return ok;
 }
 
 bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,

@@ -35,6 +35,7 @@ struct RToken {
   std::vector<RToken> children;
   mutable int32_t hint = -1;  // interpreter: remembered store position of the variable
   int32_t slot = -1;          // variables owned by `local`: the unit's local slot
+  bool pure = false;          // no calls below: re-evaluating it has no visible effect
   int32_t Count() const { return int32_t(children.size()); }
 };
 

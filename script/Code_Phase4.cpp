@@ -29,6 +29,18 @@ struct Resolver {
   }
 
   bool Walk(RToken& node) {
+    if (!WalkNode(node)) return false;
+    // Purity: constants and variables, and operators and indexed variables over pure parts.
+    if (node.kind == kNodeConstant || node.kind == kNodeSimpleVariable) {
+      node.pure = true;
+    } else if (node.kind == kNodeUnary || node.kind == kNodeBinary || node.kind == kNodeVariable) {
+      node.pure = true;
+      for (const RToken& c : node.children) node.pure = node.pure && c.pure;
+    }
+    return true;
+  }
+
+  bool WalkNode(RToken& node) {
     for (RToken& c : node.children)
       if (!Walk(c)) return false;
     switch (node.kind) {

@@ -214,6 +214,7 @@ class ScriptState {
   uint32_t random_seed = 0;
   // Nesting of script calls and nested runs (bounded, see Code_Function.h).
   int32_t call_depth = 0;
+  int32_t run_depth = 0;
   // The native stack bounds of the thread that runs code (cached per thread).
   uintptr_t stack_thread = 0;
   uintptr_t stack_low = 0;

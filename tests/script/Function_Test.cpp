@@ -107,6 +107,9 @@ TEST(ScriptErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
   EXPECT_EQ(f.state.error.last, "second");
   EXPECT_EQ(f.host.game_end_requests, 0);
   EXPECT_EQ(f.Real("return error_occurred"), 1.0);
+  EXPECT_EQ(f.Str("return error_last"), "second");
+  EXPECT_EQ(f.Real("error_occurred = false; error_last = ''; return error_occurred"), 0.0);
+  EXPECT_EQ(f.state.error.last, "");
   // A new game run truncates the log at its first error.
   ScriptFixture g;
   g.state.log_path = log;
@@ -181,4 +184,29 @@ TEST(ScriptErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
   EXPECT_EQ(err.rfind("ERROR in\naction number 1\nof Create Event\nfor object obj:\n\nError in code at line 1:", 0), 0u);
   EXPECT_FALSE(f.state.error.flag);
   EXPECT_TRUE(f.state.error.occurred);
+}
+
+namespace {
+
+// Like event_perform: a built-in that starts a nested run of a unit.
+void F_nest(const RFunctionCall& c, RValue& r) {
+  auto* code = static_cast<CCode*>(c.data);
+  ArgumentSet(c.state, 0, c.args[0]);
+  if (!Run(c.state, c.self, c.other, *code, r)) r.SetString("failed");
+}
+
+}  // namespace
+
+TEST(ScriptFunctions, NestedRunsFromBuiltinsAreDeepButBounded) {
+  ScriptFixture f;
+  CCode code("if (argument0 <= 0) return 0; return nest(argument0 - 1) + 1", false);
+  RegisterFunction(f.state, "nest", F_nest, 1, &code);
+  ASSERT_TRUE(code.Compile(f.state));
+  EXPECT_EQ(f.Real("return nest(30000)"), 30000.0);
+  CCode endless("return nest(1) + 1", false);
+  f.state.functions.back().data = &endless;
+  ASSERT_TRUE(endless.Compile(f.state));
+  EXPECT_EQ(f.Str("return nest(1)"), "failed");  // a built-in never fails its caller's run
+  EXPECT_NE(f.state.error.text.find("Code runs are nested too deeply."), std::string::npos);
+  EXPECT_EQ(f.state.run_depth, 0);
 }

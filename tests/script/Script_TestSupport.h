@@ -83,9 +83,6 @@ inline void XSet(ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {
 inline void IdGet(ScriptState&, CScriptInstance* i, int32_t, RValue& out) {
   out.SetReal(i->InstanceId());
 }
-inline void ErrorOccurredGet(ScriptState& s, CScriptInstance*, int32_t, RValue& out) {
-  out.SetReal(s.error.occurred ? 1 : 0);
-}
 
 class ScriptFixture {
  public:
@@ -100,7 +97,8 @@ class ScriptFixture {
     RegisterBuiltinVariable(state, "x", XGet, XSet, true);
     RegisterBuiltinVariable(state, "id", IdGet, nullptr, false);
     RegisterArgumentVariables(state);
-    RegisterBuiltinVariable(state, "error_occurred", ErrorOccurredGet, nullptr, false);
+    RegisterBuiltinVariable(state, "error_occurred", ErrorOccurredGet, ErrorOccurredSet, true);
+    RegisterBuiltinVariable(state, "error_last", ErrorLastGet, ErrorLastSet, true);
     RegisterLanguageConstants(state);
     RegisterMathFunctions(state);
     RegisterStringFunctions(state);

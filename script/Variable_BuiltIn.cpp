@@ -1,0 +1,409 @@
+// Built-in variables and constants.
+#include "script/Variable_BuiltIn.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <span>
+
+#include "runtime/Run_Main.h"
+#include "script/Code_Constant.h"
+#include "script/Code_Function.h"
+#include "script/Variable_Main.h"
+
+namespace bk {
+
+namespace {
+
+CRuntime& R(ScriptState& s) { return static_cast<CRuntime&>(s.Host()); }
+CInstance* I(CScriptInstance* i) { return static_cast<CInstance*>(i); }
+// The element of an array variable: an index outside the range uses element 0.
+size_t Element(int32_t index, int32_t size) {
+  return index >= 0 && index < size ? size_t(index) : 0;
+}
+bool Flag(const RValue& v) { return RoundReal(v.Real()) > 0.5; }
+
+using G = BuiltinGetter;
+using S = BuiltinSetter;
+
+// Instance variables: a plain double field, read and written directly.
+#define PLAIN(field)                                                                     \
+  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) {                           \
+    o.SetReal(i ? I(i)->field : 0);                                                      \
+  }),                                                                                    \
+      S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                 \
+        if (i) I(i)->field = v.Real();                                                   \
+      })
+#define GET(expr)                                                                        \
+  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) {                           \
+    if (!i) { o.SetReal(0); return; }                                                    \
+    CInstance* in = I(i);                                                                \
+    (void)in;                                                                            \
+    o.SetReal(double(expr));                                                             \
+  })
+#define SET(stmt)                                                                        \
+  S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                     \
+    if (!i) return;                                                                      \
+    CInstance* in = I(i);                                                                \
+    (void)v;                                                                             \
+    stmt;                                                                                \
+  })
+// Global variables.
+#define GGET(expr)                                                                       \
+  G([](ScriptState& s, CScriptInstance*, int32_t idx, RValue& o) {                       \
+    CRuntime& r = R(s);                                                                  \
+    (void)r; (void)idx;                                                                  \
+    o = RValue(expr);                                                                    \
+  })
+#define GSET(stmt)                                                                       \
+  S([](ScriptState& s, CScriptInstance*, int32_t idx, const RValue& v) {                 \
+    CRuntime& r = R(s);                                                                  \
+    (void)r; (void)idx; (void)v;                                                         \
+    stmt;                                                                                \
+  })
+
+struct Row {
+  const char* name;
+  G get;
+  S set;
+};
+
+// The current room's settings; a record of defaults when there is no room.
+CRoom& RoomSettings(CRuntime& r) {
+  static thread_local CRoom none;
+  return r.Room() ? r.Room()->settings : none;
+}
+CBack& Layer(CRuntime& r, int32_t idx) {
+  return RoomSettings(r).backgrounds[Element(idx, kRoomLayers)];
+}
+CView& View(CRuntime& r, int32_t idx) { return RoomSettings(r).views[Element(idx, kRoomViews)]; }
+const TBitmap32* LayerImage(CRuntime& r, int32_t idx) {
+  const CBackground* b = r.res.backgrounds.Get(Layer(r, idx).background);
+  return b ? &b->image : nullptr;
+}
+std::tm LocalTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+const Row kInstanceRows[] = {
+    {"x", GET(in->x), SET(in->SetPosition(v.Real(), in->y))},
+    {"y", GET(in->y), SET(in->SetPosition(in->x, v.Real()))},
+    {"xprevious", PLAIN(xprevious)},
+    {"yprevious", PLAIN(yprevious)},
+    {"xstart", PLAIN(xstart)},
+    {"ystart", PLAIN(ystart)},
+    {"hspeed", GET(in->hspeed), SET(in->SetHspeed(v.Real()))},
+    {"vspeed", GET(in->vspeed), SET(in->SetVspeed(v.Real()))},
+    {"direction", GET(in->direction), SET(in->SetDirection(v.Real()))},
+    {"speed", GET(in->speed), SET(in->SetSpeed(v.Real()))},
+    {"friction", PLAIN(friction)},
+    {"gravity", PLAIN(gravity)},
+    {"gravity_direction", PLAIN(gravity_direction)},
+    {"object_index", GET(in->object_index), nullptr},
+    {"id", GET(in->id), nullptr},
+    {"alarm",
+     G([](ScriptState&, CScriptInstance* i, int32_t idx, RValue& o) {
+       o.SetReal(i ? I(i)->alarm[Element(idx, kAlarmCount)] : 0);
+     }),
+     S([](ScriptState&, CScriptInstance* i, int32_t idx, const RValue& v) {
+       if (i) I(i)->alarm[Element(idx, kAlarmCount)] = RoundInt32(v.Real());
+     })},
+    {"solid", GET(in->solid ? 1 : 0), SET(in->solid = Flag(v))},
+    {"visible", GET(in->visible ? 1 : 0), SET(in->visible = Flag(v))},
+    {"persistent", GET(in->persistent ? 1 : 0), SET(in->persistent = Flag(v))},
+    {"depth", PLAIN(depth)},
+    {"bbox_left", GET(in->bbox_left), nullptr},
+    {"bbox_right", GET(in->bbox_right), nullptr},
+    {"bbox_top", GET(in->bbox_top), nullptr},
+    {"bbox_bottom", GET(in->bbox_bottom), nullptr},
+    {"sprite_index", GET(in->sprite_index), SET(in->SetSprite(RoundInt32(v.Real())))},
+    {"image_index", PLAIN(image_index)},
+    {"image_single", GET(in->image_speed != 0 ? -1 : in->image_index),
+     SET(if (v.Real() >= 0) {
+       in->image_index = v.Real();
+       in->image_speed = 0;
+     } else { in->image_speed = 1; })},
+    {"image_number", GET(in->ImageNumber()), nullptr},
+    {"sprite_width", GET(in->SpriteWidth()), nullptr},
+    {"sprite_height", GET(in->SpriteHeight()), nullptr},
+    {"sprite_xoffset", GET(in->SpriteXoffset()), nullptr},
+    {"sprite_yoffset", GET(in->SpriteYoffset()), nullptr},
+    {"image_xscale", GET(in->image_xscale), SET(in->SetXscale(v.Real()))},
+    {"image_yscale", GET(in->image_yscale), SET(in->SetYscale(v.Real()))},
+    {"image_angle", GET(in->image_angle), SET(in->SetAngle(v.Real()))},
+    {"image_alpha", PLAIN(image_alpha)},
+    {"image_blend", GET(in->image_blend), SET(in->image_blend = uint32_t(RoundInt32(v.Real())))},
+    {"image_speed", PLAIN(image_speed)},
+    {"mask_index", GET(in->mask_index), SET(in->SetMask(RoundInt32(v.Real())))},
+    {"path_index", GET(in->path_index), nullptr},
+    {"path_position", GET(in->path_position), SET(in->path_position = Clamp01(v.Real()))},
+    {"path_positionprevious", GET(in->path_positionprevious),
+     SET(in->path_positionprevious = Clamp01(v.Real()))},
+    {"path_speed", PLAIN(path_speed)},
+    {"path_scale", PLAIN(path_scale)},
+    {"path_orientation", PLAIN(path_orientation)},
+    {"path_endaction", GET(in->path_endaction), SET(in->path_endaction = RoundInt32(v.Real()))},
+    {"timeline_index", GET(in->timeline_index), SET(in->timeline_index = RoundInt32(v.Real()))},
+    {"timeline_position", PLAIN(timeline_position)},
+    {"timeline_speed", PLAIN(timeline_speed)},
+    {"timeline_running", GET(in->timeline_running ? 1 : 0), SET(in->timeline_running = Flag(v))},
+    {"timeline_loop", GET(in->timeline_loop ? 1 : 0), SET(in->timeline_loop = Flag(v))},
+};
+
+// Eight-element layer and view arrays.
+#define LAYER(name, field, conv)                                                         \
+  {name, GGET(double(Layer(r, idx).field)), GSET(Layer(r, idx).field = conv)}
+#define VIEW(name, field, conv)                                                          \
+  {name, GGET(double(View(r, idx).field)), GSET(View(r, idx).field = conv)}
+#define REAL (v.Real())
+#define INT (RoundInt32(v.Real()))
+#define BOOL (Flag(v))
+
+const Row kGlobalRowsA[] = {
+    {"argument_relative", GGET(r.g.argument_relative ? 1.0 : 0.0), nullptr},
+    {"argument", ArgumentArrayGet, ArgumentArraySet},
+    {"argument0", ArgumentNGet<0>, ArgumentNSet<0>},
+    {"argument1", ArgumentNGet<1>, ArgumentNSet<1>},
+    {"argument2", ArgumentNGet<2>, ArgumentNSet<2>},
+    {"argument3", ArgumentNGet<3>, ArgumentNSet<3>},
+    {"argument4", ArgumentNGet<4>, ArgumentNSet<4>},
+    {"argument5", ArgumentNGet<5>, ArgumentNSet<5>},
+    {"argument6", ArgumentNGet<6>, ArgumentNSet<6>},
+    {"argument7", ArgumentNGet<7>, ArgumentNSet<7>},
+    {"argument8", ArgumentNGet<8>, ArgumentNSet<8>},
+    {"argument9", ArgumentNGet<9>, ArgumentNSet<9>},
+    {"argument10", ArgumentNGet<10>, ArgumentNSet<10>},
+    {"argument11", ArgumentNGet<11>, ArgumentNSet<11>},
+    {"argument12", ArgumentNGet<12>, ArgumentNSet<12>},
+    {"argument13", ArgumentNGet<13>, ArgumentNSet<13>},
+    {"argument14", ArgumentNGet<14>, ArgumentNSet<14>},
+    {"argument15", ArgumentNGet<15>, ArgumentNSet<15>},
+    {"room", GGET(double(r.g.room)), GSET(r.RoomGoto(INT))},
+    {"room_first", GGET(double(r.res.room_order.empty() ? -1 : r.res.room_order.front())), nullptr},
+    {"room_last", GGET(double(r.res.room_order.empty() ? -1 : r.res.room_order.back())), nullptr},
+    {"transition_kind", GGET(double(r.g.transition_kind)), GSET(r.g.transition_kind = INT)},
+    {"transition_steps", GGET(double(r.g.transition_steps)), GSET(r.g.transition_steps = INT)},
+    {"score", GGET(double(r.g.score)), GSET(r.g.score = INT)},
+    {"lives", GGET(double(r.g.lives)), GSET(r.SetLives(INT))},
+    {"health", GGET(r.g.health), GSET(r.SetHealth(REAL))},
+    {"game_id", GGET(double(r.game.game_id)), nullptr},
+    {"working_directory", GGET(std::string_view(r.options.working_directory)), nullptr},
+    {"temp_directory", GGET(std::string_view(r.options.temp_directory)), nullptr},
+    {"program_directory", GGET(std::string_view(r.options.program_directory)), nullptr},
+    {"instance_count", GGET(double(r.Room() ? r.Room()->InstanceCount() : 0)), nullptr},
+    {"instance_id",
+     GGET(double(r.Room() && r.Room()->InstanceAt(idx) ? r.Room()->InstanceAt(idx)->id
+                                                        : kOwnerNoone)),
+     nullptr},
+    {"room_width", GGET(double(RoomSettings(r).width)), nullptr},
+    {"room_height", GGET(double(RoomSettings(r).height)), nullptr},
+    {"room_caption", GGET(std::string_view(RoomSettings(r).caption)),
+     GSET(RoomSettings(r).caption = std::string(v.String()))},
+    {"room_speed", GGET(double(RoomSettings(r).speed)), GSET(r.SetRoomSpeed(REAL))},
+    {"room_persistent", GGET(RoomSettings(r).persistent ? 1.0 : 0.0),
+     GSET(RoomSettings(r).persistent = BOOL)},
+    {"background_color", GGET(double(RoomSettings(r).background_color)),
+     GSET(RoomSettings(r).background_color = INT)},
+    {"background_showcolor", GGET(RoomSettings(r).draw_background_color ? 1.0 : 0.0),
+     GSET(RoomSettings(r).draw_background_color = BOOL)},
+    LAYER("background_visible", visible, BOOL),
+    LAYER("background_foreground", foreground, BOOL),
+    LAYER("background_index", background, INT),
+    LAYER("background_x", x, REAL),
+    LAYER("background_y", y, REAL),
+    LAYER("background_htiled", tile_horizontally, BOOL),
+    LAYER("background_vtiled", tile_vertically, BOOL),
+    LAYER("background_xscale", x_scale, REAL),
+    LAYER("background_yscale", y_scale, REAL),
+    LAYER("background_hspeed", horizontal_speed, REAL),
+    LAYER("background_vspeed", vertical_speed, REAL),
+    LAYER("background_blend", blend, INT),
+    LAYER("background_alpha", alpha, REAL),
+    {"background_width", GGET(double(LayerImage(r, idx) ? LayerImage(r, idx)->width : 0)), nullptr},
+    {"background_height", GGET(double(LayerImage(r, idx) ? LayerImage(r, idx)->height : 0)),
+     nullptr},
+    {"view_enabled", GGET(RoomSettings(r).views_enabled ? 1.0 : 0.0),
+     GSET(RoomSettings(r).views_enabled = BOOL)},
+    {"view_current", GGET(double(r.g.view_current)), nullptr},
+    VIEW("view_visible", visible, BOOL),
+    VIEW("view_xview", view_x, INT),
+    VIEW("view_yview", view_y, INT),
+    VIEW("view_wview", view_width, INT),
+    VIEW("view_hview", view_height, INT),
+    VIEW("view_xport", port_x, INT),
+    VIEW("view_yport", port_y, INT),
+    VIEW("view_wport", port_width, INT),
+    VIEW("view_hport", port_height, INT),
+    VIEW("view_angle", angle, REAL),
+    VIEW("view_hborder", horizontal_border, INT),
+    VIEW("view_vborder", vertical_border, INT),
+    VIEW("view_hspeed", horizontal_speed, INT),
+    VIEW("view_vspeed", vertical_speed, INT),
+    VIEW("view_object", object, INT),
+};
+
+const Row kGlobalRowsB[] = {
+    {"mouse_x", GGET(r.input.mouse_x), nullptr},
+    {"mouse_y", GGET(r.input.mouse_y), nullptr},
+    {"mouse_button", GGET(double(r.input.mouse_button)), GSET(r.input.mouse_button = INT)},
+    {"mouse_lastbutton", GGET(double(r.input.mouse_lastbutton)),
+     GSET(r.input.mouse_lastbutton = INT)},
+    {"keyboard_key", GGET(double(r.input.keyboard_key)), GSET(r.input.keyboard_key = INT)},
+    {"keyboard_lastkey", GGET(double(r.input.keyboard_lastkey)),
+     GSET(r.input.keyboard_lastkey = INT)},
+    {"keyboard_lastchar", GGET(std::string_view(r.input.keyboard_lastchar)),
+     GSET(r.input.keyboard_lastchar = std::string(v.String()))},
+    {"keyboard_string", GGET(std::string_view(r.input.keyboard_string)),
+     GSET(r.input.keyboard_string = std::string(v.String()))},
+    {"cursor_sprite", GGET(double(r.g.cursor_sprite)), GSET(r.g.cursor_sprite = INT)},
+    {"show_score", GGET(r.g.show_score ? 1.0 : 0.0),
+     GSET(r.g.show_score = BOOL; r.g.score_shown_explicitly = true)},
+    {"show_lives", GGET(r.g.show_lives ? 1.0 : 0.0), GSET(r.g.show_lives = BOOL)},
+    {"show_health", GGET(r.g.show_health ? 1.0 : 0.0), GSET(r.g.show_health = BOOL)},
+    {"caption_score", GGET(std::string_view(r.g.caption_score)),
+     GSET(r.g.caption_score = std::string(v.String()))},
+    {"caption_lives", GGET(std::string_view(r.g.caption_lives)),
+     GSET(r.g.caption_lives = std::string(v.String()))},
+    {"caption_health", GGET(std::string_view(r.g.caption_health)),
+     GSET(r.g.caption_health = std::string(v.String()))},
+    {"fps", GGET(double(r.g.fps)), nullptr},
+    {"current_time", GGET(double(r.Clock().time_us() / 1000)), nullptr},
+    {"current_year", GGET(double(LocalTime().tm_year + 1900)), nullptr},
+    {"current_month", GGET(double(LocalTime().tm_mon + 1)), nullptr},
+    {"current_day", GGET(double(LocalTime().tm_mday)), nullptr},
+    {"current_weekday", GGET(double(LocalTime().tm_wday)), nullptr},
+    {"current_hour", GGET(double(LocalTime().tm_hour)), nullptr},
+    {"current_minute", GGET(double(LocalTime().tm_min)), nullptr},
+    {"current_second", GGET(double(LocalTime().tm_sec)), nullptr},
+    {"event_type", GGET(double(r.g.event_type)), nullptr},
+    {"event_number", GGET(double(r.g.event_number)), nullptr},
+    {"event_object", GGET(double(r.g.event_object)), nullptr},
+    {"event_action", GGET(double(r.g.event_action)), nullptr},
+    {"secure_mode", GGET(r.options.secure_mode ? 1.0 : 0.0), nullptr},
+    {"debug_mode", GGET(r.game.debug_flag ? 1.0 : 0.0), nullptr},
+    {"error_occurred", GGET(s.error.occurred ? 1.0 : 0.0), GSET(s.error.occurred = BOOL)},
+    {"error_last", GGET(std::string_view(s.error.last)),
+     GSET(s.error.last = std::string(v.String()))},
+    {"brovik_version", GGET(800.0), nullptr},
+};
+
+}  // namespace
+
+void RegisterBuiltinVariables(ScriptState& state) {
+  const std::span<const Row> tables[] = {kInstanceRows, kGlobalRowsA, kGlobalRowsB};
+  for (const std::span<const Row>& rows : tables)
+    for (const Row& row : rows)
+      RegisterBuiltinVariable(state, row.name, row.get, row.set, row.set != nullptr);
+}
+
+namespace {
+
+struct ConstantRow {
+  const char* name;
+  double value;
+};
+
+constexpr ConstantRow kConstants[] = {
+    {"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7},
+    {"true", 1}, {"false", 0}, {"pi", 3.141592653589793},
+    {"pr_pointlist", 1}, {"pr_linelist", 2}, {"pr_linestrip", 3}, {"pr_trianglelist", 4},
+    {"pr_trianglestrip", 5}, {"pr_trianglefan", 6},
+    {"c_aqua", 16776960}, {"c_black", 0}, {"c_blue", 16711680}, {"c_dkgray", 4210752},
+    {"c_fuchsia", 16711935}, {"c_gray", 8421504}, {"c_green", 32768}, {"c_lime", 65280},
+    {"c_ltgray", 12632256}, {"c_maroon", 128}, {"c_navy", 8388608}, {"c_olive", 32896},
+    {"c_purple", 8388736}, {"c_red", 255}, {"c_silver", 12632256}, {"c_teal", 8421376},
+    {"c_white", 16777215}, {"c_yellow", 65535}, {"c_orange", 4235519},
+    {"bm_normal", 0}, {"bm_add", 1}, {"bm_max", 2}, {"bm_subtract", 3},
+    {"bm_zero", 1}, {"bm_one", 2}, {"bm_src_color", 3}, {"bm_inv_src_color", 4},
+    {"bm_src_alpha", 5}, {"bm_inv_src_alpha", 6}, {"bm_dest_alpha", 7},
+    {"bm_inv_dest_alpha", 8}, {"bm_dest_color", 9}, {"bm_inv_dest_color", 10},
+    {"bm_src_alpha_sat", 11},
+    {"se_none", 0}, {"se_chorus", 1}, {"se_echo", 2}, {"se_flanger", 4}, {"se_gargle", 8},
+    {"se_reverb", 16}, {"se_compressor", 32}, {"se_equalizer", 64},
+    {"fa_left", 0}, {"fa_center", 1}, {"fa_right", 2}, {"fa_top", 0}, {"fa_middle", 1},
+    {"fa_bottom", 2},
+    {"mb_any", -1}, {"mb_none", 0}, {"mb_left", 1}, {"mb_right", 2}, {"mb_middle", 3},
+    {"vk_nokey", 0}, {"vk_anykey", 1}, {"vk_backspace", 8}, {"vk_tab", 9}, {"vk_enter", 13},
+    {"vk_return", 13}, {"vk_shift", 16}, {"vk_control", 17}, {"vk_alt", 18}, {"vk_pause", 19},
+    {"vk_escape", 27}, {"vk_space", 32}, {"vk_pageup", 33}, {"vk_pagedown", 34},
+    {"vk_end", 35}, {"vk_home", 36}, {"vk_left", 37}, {"vk_up", 38}, {"vk_right", 39},
+    {"vk_down", 40}, {"vk_printscreen", 44}, {"vk_insert", 45}, {"vk_delete", 46},
+    {"vk_numpad0", 96}, {"vk_numpad1", 97}, {"vk_numpad2", 98}, {"vk_numpad3", 99},
+    {"vk_numpad4", 100}, {"vk_numpad5", 101}, {"vk_numpad6", 102}, {"vk_numpad7", 103},
+    {"vk_numpad8", 104}, {"vk_numpad9", 105},
+    {"vk_multiply", 106}, {"vk_add", 107}, {"vk_subtract", 109}, {"vk_decimal", 110},
+    {"vk_divide", 111},
+    {"vk_f1", 112}, {"vk_f2", 113}, {"vk_f3", 114}, {"vk_f4", 115}, {"vk_f5", 116},
+    {"vk_f6", 117}, {"vk_f7", 118}, {"vk_f8", 119}, {"vk_f9", 120}, {"vk_f10", 121},
+    {"vk_f11", 122}, {"vk_f12", 123},
+    {"vk_lshift", 160}, {"vk_rshift", 161}, {"vk_lcontrol", 162}, {"vk_rcontrol", 163},
+    {"vk_lalt", 164}, {"vk_ralt", 165},
+    {"ev_create", 0}, {"ev_destroy", 1}, {"ev_alarm", 2}, {"ev_step", 3}, {"ev_collision", 4},
+    {"ev_keyboard", 5}, {"ev_mouse", 6}, {"ev_other", 7}, {"ev_draw", 8}, {"ev_keypress", 9},
+    {"ev_keyrelease", 10}, {"ev_trigger", 11},
+    {"ev_step_normal", 0}, {"ev_step_begin", 1}, {"ev_step_end", 2},
+    {"ev_left_button", 0}, {"ev_right_button", 1}, {"ev_middle_button", 2},
+    {"ev_no_button", 3}, {"ev_left_press", 4}, {"ev_right_press", 5}, {"ev_middle_press", 6},
+    {"ev_left_release", 7}, {"ev_right_release", 8}, {"ev_middle_release", 9},
+    {"ev_mouse_enter", 10}, {"ev_mouse_leave", 11}, {"ev_global_press", 12},
+    {"ev_global_release", 13},
+    {"ev_joystick1_left", 16}, {"ev_joystick1_right", 17}, {"ev_joystick1_up", 18},
+    {"ev_joystick1_down", 19},
+    {"ev_joystick1_button1", 21}, {"ev_joystick1_button2", 22}, {"ev_joystick1_button3", 23},
+    {"ev_joystick1_button4", 24}, {"ev_joystick1_button5", 25}, {"ev_joystick1_button6", 26},
+    {"ev_joystick1_button7", 27}, {"ev_joystick1_button8", 28},
+    {"ev_joystick2_left", 31}, {"ev_joystick2_right", 32}, {"ev_joystick2_up", 33},
+    {"ev_joystick2_down", 34},
+    {"ev_joystick2_button1", 36}, {"ev_joystick2_button2", 37}, {"ev_joystick2_button3", 38},
+    {"ev_joystick2_button4", 39}, {"ev_joystick2_button5", 40}, {"ev_joystick2_button6", 41},
+    {"ev_joystick2_button7", 42}, {"ev_joystick2_button8", 43},
+    {"ev_global_left_button", 50}, {"ev_global_right_button", 51},
+    {"ev_global_middle_button", 52}, {"ev_global_left_press", 53},
+    {"ev_global_right_press", 54}, {"ev_global_middle_press", 55},
+    {"ev_global_left_release", 56}, {"ev_global_right_release", 57},
+    {"ev_global_middle_release", 58}, {"ev_mouse_wheel_up", 60}, {"ev_mouse_wheel_down", 61},
+    {"ev_outside", 0}, {"ev_boundary", 1}, {"ev_game_start", 2}, {"ev_game_end", 3},
+    {"ev_room_start", 4}, {"ev_room_end", 5}, {"ev_no_more_lives", 6},
+    {"ev_animation_end", 7}, {"ev_end_of_path", 8}, {"ev_no_more_health", 9},
+    {"ev_user0", 10}, {"ev_user1", 11}, {"ev_user2", 12}, {"ev_user3", 13}, {"ev_user4", 14},
+    {"ev_user5", 15}, {"ev_user6", 16}, {"ev_user7", 17}, {"ev_user8", 18}, {"ev_user9", 19},
+    {"ev_user10", 20}, {"ev_user11", 21}, {"ev_user12", 22}, {"ev_user13", 23},
+    {"ev_user14", 24}, {"ev_user15", 25}, {"ev_close_button", 30},
+    {"ty_real", 0}, {"ty_string", 1},
+    {"dll_cdecl", 0}, {"dll_stdcall", 1},
+    {"fa_readonly", 1}, {"fa_hidden", 2}, {"fa_sysfile", 4}, {"fa_volumeid", 8},
+    {"fa_directory", 16}, {"fa_archive", 32},
+    {"cr_default", 0}, {"cr_none", -1}, {"cr_arrow", -2}, {"cr_arrrow", -2}, {"cr_cross", -3},
+    {"cr_beam", -4}, {"cr_size_nesw", -6}, {"cr_size_ns", -7}, {"cr_size_nwse", -8},
+    {"cr_size_we", -9}, {"cr_uparrow", -10}, {"cr_hourglass", -11}, {"cr_drag", -12},
+    {"cr_nodrop", -13}, {"cr_hsplit", -14}, {"cr_vsplit", -15}, {"cr_multidrag", -16},
+    {"cr_sqlwait", -17}, {"cr_no", -18}, {"cr_appstart", -19}, {"cr_help", -20},
+    {"cr_handpoint", -21}, {"cr_size_all", -22},
+    {"pt_shape_pixel", 0}, {"pt_shape_disk", 1}, {"pt_shape_square", 2}, {"pt_shape_line", 3},
+    {"pt_shape_star", 4}, {"pt_shape_circle", 5}, {"pt_shape_ring", 6},
+    {"pt_shape_sphere", 7}, {"pt_shape_flare", 8}, {"pt_shape_spark", 9},
+    {"pt_shape_explosion", 10}, {"pt_shape_cloud", 11}, {"pt_shape_smoke", 12},
+    {"pt_shape_snow", 13},
+    {"ps_distr_linear", 0}, {"ps_distr_gaussian", 1}, {"ps_distr_invgaussian", 2},
+    {"ps_shape_rectangle", 0}, {"ps_shape_ellipse", 1}, {"ps_shape_diamond", 2},
+    {"ps_shape_line", 3}, {"ps_force_constant", 0}, {"ps_force_linear", 1},
+    {"ps_force_quadratic", 2}, {"ps_deflect_vertical", 0}, {"ps_deflect_horizontal", 1},
+    {"ps_change_all", 0}, {"ps_change_shape", 1}, {"ps_change_motion", 2},
+    {"ef_explosion", 0}, {"ef_ring", 1}, {"ef_ellipse", 2}, {"ef_firework", 3},
+    {"ef_smoke", 4}, {"ef_smokeup", 5}, {"ef_star", 6}, {"ef_spark", 7}, {"ef_flare", 8},
+    {"ef_cloud", 9}, {"ef_rain", 10}, {"ef_snow", 11},
+};
+
+}  // namespace
+
+void RegisterBuiltinConstants(ScriptState& state) {
+  for (const ConstantRow& c : kConstants) AddConstant(state, c.name, RValue(c.value));
+}
+
+int32_t BuiltinConstantCount() { return int32_t(std::size(kConstants)); }
+
+}  // namespace bk

@@ -1,8 +1,13 @@
 #include "platform/Platform_Dialogs.h"
 
 #include <SDL.h>
+#include <SDL_shape.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
+#include <string_view>
 
 namespace bk::platform {
 
@@ -48,6 +53,68 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, const TBitmap32& image) {
   return texture;
 }
 
+// Draws the stage text in black with the system's plain sans-serif face at 8 points, the
+// size the loading window's label had.
+class StageText {
+ public:
+  StageText() {
+    if (FT_Init_FreeType(&library_) != 0) return;
+    std::string file = SansFontFile();
+    if (file.empty() || FT_New_Face(library_, file.c_str(), 0, &face_) != 0) {
+      face_ = nullptr;
+      return;
+    }
+    FT_Set_Pixel_Sizes(face_, 0, 11);
+  }
+  ~StageText() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+  }
+
+  // Draws text with its left edge at x, vertically centred in [top, top + height).
+  void Draw(SDL_Renderer* renderer, std::string_view text, int x, int top, int height) {
+    if (!face_) return;
+    int ascender = int(face_->size->metrics.ascender >> 6);
+    int descender = int(face_->size->metrics.descender >> 6);
+    int baseline = top + (height - (ascender - descender)) / 2 + ascender;
+    for (unsigned char c : text) {
+      if (FT_Load_Char(face_, c, FT_LOAD_RENDER) != 0) continue;
+      FT_GlyphSlot g = face_->glyph;
+      for (unsigned row = 0; row < g->bitmap.rows; ++row)
+        for (unsigned col = 0; col < g->bitmap.width; ++col) {
+          uint8_t coverage = g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col];
+          if (coverage == 0) continue;
+          SDL_SetRenderDrawColor(renderer, 0, 0, 0, coverage);
+          SDL_RenderDrawPoint(renderer, x + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row));
+        }
+      x += int(g->advance.x >> 6);
+    }
+  }
+
+ private:
+  static std::string SansFontFile() {
+    std::string file;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+        file = reinterpret_cast<const char*>(path);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return file;
+  }
+
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
 class NoLoadWindow final : public LoadWindow {
  public:
   void SetProgress(int, const std::string&) override {}
@@ -61,9 +128,17 @@ class SdlLoadWindow final : public LoadWindow {
     video_ = true;
     look_ = std::move(look);
     layout_ = LayoutLoadWindow(look_);
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               layout_.client_width, layout_.client_height,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    constexpr Uint32 kFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (look_.transparent && look_.back_image) {
+      // Where the back image has the colour of its bottom-left pixel the window is cut out.
+      window_ = SDL_CreateShapedWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       unsigned(layout_.client_width),
+                                       unsigned(layout_.client_height), kFlags);
+      if (window_) ApplyShape();
+    }
+    if (!window_)
+      window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 layout_.client_width, layout_.client_height, kFlags);
     if (!window_) return false;
     if (look_.alpha < 255) SDL_SetWindowOpacity(window_, float(std::max(0, look_.alpha)) / 255.0f);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -89,6 +164,11 @@ class SdlLoadWindow final : public LoadWindow {
       SDL_Rect cut{0, 0, full.w, look_.bar_front ? look_.bar_front->height : 0};
       DrawBar(bar_front_, full, look_.scale_bar ? nullptr : &cut, {0, 0, 160, 255});
     }
+    if (look_.show_text) {
+      if (!text_) text_ = std::make_unique<StageText>();
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      text_->Draw(renderer_, text, layout_.bar_left, layout_.bar_top, layout_.bar_height);
+    }
     SDL_RenderPresent(renderer_);
     SDL_PumpEvents();
   }
@@ -106,6 +186,20 @@ class SdlLoadWindow final : public LoadWindow {
   }
 
  private:
+  void ApplyShape() {
+    const TBitmap32& image = *look_.back_image;
+    SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!shape) return;
+    uint32_t key = image.At(0, image.height - 1);
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeColorKey;
+    mode.parameters.colorKey = {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key), 255};
+    SDL_SetWindowShape(window_, shape, &mode);
+    SDL_FreeSurface(shape);
+  }
+
   void DrawBar(SDL_Texture* image, const SDL_Rect& to, const SDL_Rect* from, SDL_Color plain) {
     if (image) {
       SDL_RenderCopy(renderer_, image, from, &to);
@@ -117,6 +211,7 @@ class SdlLoadWindow final : public LoadWindow {
 
   LoadWindowLook look_;
   LoadWindowLayout layout_;
+  std::unique_ptr<StageText> text_;
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

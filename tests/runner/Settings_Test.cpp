@@ -81,7 +81,7 @@ TEST(ExtensionPackageTest, RoundTripWithObscuredDataAndScriptPieces) {
   wide.result_type = 7;
   lib.functions.push_back(wide);
   CExtensionFile script;
-  script.file_name = "tools.gml";
+  script.file_name = "tools.bks";
   script.kind = kExtensionScript;
   std::string text = "ignored\r\n#define first\r\na = 1\r\n\r\nb = 2\n#define  second \rreturn 3\r\n";
   script.content.assign(text.begin(), text.end());

@@ -20,6 +20,9 @@ namespace bk {
 namespace platform {
 class LoadWindow;
 }
+class ScriptState;
+class CRuntime;
+class IGameFrontEnd;
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 1;
@@ -79,6 +82,9 @@ class Runner {
   bool PrepareGame();
   bool SetUpDisplay();
   void ShutDownGame();
+  // The game itself: the language state, the runtime and the window, then the game loop
+  // until the game ends. Returns kExitNormal or kExitFatal. bkrun installs it as game_loop.
+  int PlayGame();
 
   // A start-up message: a message box in a window, standard error when headless.
   void ShowStartupMessage(const std::string& text);
@@ -105,6 +111,11 @@ class Runner {
   std::vector<std::pair<int, std::string>> progress_trace;
   std::vector<std::string> lifecycle_trace;
   std::vector<std::string> messages_shown;
+
+  // The running game, made by PlayGame; destroyed in reverse order (the runtime first).
+  std::unique_ptr<ScriptState> script;
+  std::unique_ptr<IGameFrontEnd> front_end;
+  std::unique_ptr<CRuntime> runtime;
 
  private:
   std::unique_ptr<platform::LoadWindow> load_window_;

@@ -4,13 +4,21 @@
 #include <iostream>
 
 #include "platform/Platform_Dialogs.h"
+#include "platform/Platform_Files.h"
+#include "platform/Platform_System.h"
 #include "runner/Runner.h"
+#include "runtime/Run_Display.h"
+#include "runtime/Run_Main.h"
+#include "script/Script_State.h"
 
 namespace bk {
 
 Runner::Runner(RunnerOptions opts) : options(std::move(opts)) {}
 
 Runner::~Runner() {
+  runtime.reset();
+  front_end.reset();
+  script.reset();
   HideLoadForm();
   temp.Remove();
 }
@@ -53,6 +61,55 @@ bool Runner::RunGame() {
     return false;
   }
   return true;
+}
+
+int Runner::PlayGame() {
+  RRuntimeOptions ro;
+  ro.headless = options.headless;
+  ro.frames = options.frames;
+  ro.seed = options.seed;
+  for (const auto& [step, path] : options.screenshots) ro.screenshots.emplace_back(step, path.string());
+  if (!options.headless) ro.record_path = options.record_file.string();
+  if (!options.input_file.empty()) {
+    std::optional<std::string> text = platform::ReadWholeFile(options.input_file);
+    std::string error = text ? std::string() : "cannot read the file";
+    if (!text || !ParseInputScript(*text, ro.input, error)) {
+      std::fprintf(stderr, "bkrun: input script %s: %s\n", options.input_file.string().c_str(),
+                   error.c_str());
+      return kExitFatal;
+    }
+  }
+  std::error_code ec;
+  ro.working_directory = std::filesystem::current_path(ec).string();
+  ro.temp_directory = temp.Path().string();
+  std::filesystem::path program =
+      options.game_path.empty() ? platform::ExecutablePath() : options.game_path;
+  ro.program_directory = program.parent_path().string();
+
+  script = std::make_unique<ScriptState>(&game.settings);
+  runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
+  CDisplayDevice::RLook look;
+  look.headless = options.headless;
+  look.caption = application_title;
+  look.window_color = game.settings.WindowColor;
+  look.vsync = game.settings.VSync;
+  std::string error;
+  std::unique_ptr<CDisplayDevice> device = CDisplayDevice::Open(look, error);
+  if (device) {
+    auto display = std::make_unique<CGameDisplay>(game, std::move(device));
+    display->Attach(*runtime);
+    // Headless runs keep the runtime's virtual clock; a window paces with the real one.
+    if (!options.headless) runtime->SetClock(&display->Clock());
+    front_end = std::move(display);
+    runtime->SetFrontEnd(front_end.get());
+  } else if (!options.headless) {
+    ShowStartupMessage(error);
+    return kExitFatal;
+  } else {
+    std::fprintf(stderr, "bkrun: no drawing device (%s); frames are not drawn\n", error.c_str());
+  }
+  if (!runtime->PrepareCode()) return kExitFatal;
+  return runtime->RunGame();
 }
 
 void Runner::ShutDownGame() {

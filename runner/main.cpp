@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
   // Without a display the game runs headless, drawing offscreen as a window would show it.
   if (!cl.options.headless && !bk::platform::DisplayAvailable()) cl.options.headless = true;
   bk::Runner runner(std::move(cl.options));
+  runner.game_loop = [](bk::Runner& r) { return r.PlayGame(); };
   return runner.Run();
 }

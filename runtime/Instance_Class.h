@@ -1,0 +1,113 @@
+// CInstance: one live instance of an object in a room. Position and motion, image and
+// bounding box, flags, twelve alarms, path and time line state, and its own variables
+// (inherited from CScriptInstance). Coupled fields change only through their setters so
+// that speed/direction/hspeed/vspeed stay consistent and the bounding box stays current.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "resources/Resource_Tables.h"
+#include "script/Script_State.h"
+
+namespace bk {
+
+constexpr int32_t kAlarmCount = 12;
+constexpr int32_t kNoBoundingBox = -100000;
+
+class CInstance final : public CScriptInstance {
+ public:
+  // Takes the object's sprite, mask, depth and flags, then the defaults, then the position.
+  // `resources` must outlive the instance (null: no object or sprite ever exists).
+  CInstance(const GameResources* resources, int32_t id, int32_t object_index, double x, double y);
+
+  bool IsLive() const override { return !destroyed && !deactivated; }
+  int32_t InstanceId() const override { return id; }
+
+  // Fields in declared order. Plain fields may be written directly; coupled ones through
+  // the setters below.
+  int32_t id = 0;
+  int32_t sprite_index = -1;
+  double image_index = 0;
+  double image_speed = 1;
+  double image_xscale = 1, image_yscale = 1;
+  double image_angle = 0;
+  double image_alpha = 1;
+  uint32_t image_blend = 0xFFFFFF;
+  int32_t mask_index = -1;
+  double depth = 0;
+  double x = 0, y = 0;
+  double xstart = 0, ystart = 0;
+  double xprevious = 0, yprevious = 0;
+  double direction = 0;
+  double speed = 0;
+  double friction = 0;
+  double gravity_direction = 270;
+  double gravity = 0;
+  double hspeed = 0, vspeed = 0;
+  int32_t bbox_left = kNoBoundingBox, bbox_top = kNoBoundingBox;
+  int32_t bbox_right = kNoBoundingBox, bbox_bottom = kNoBoundingBox;
+  bool visible = true;
+  bool solid = false;
+  bool persistent = false;
+  int32_t object_index = -1;
+  const CObject* object = nullptr;
+  std::array<int32_t, kAlarmCount> alarm;
+  bool destroyed = false;
+  bool deactivated = false;
+  int32_t path_index = -1;
+  double path_position = 0, path_positionprevious = 0;
+  double path_speed = 0;
+  double path_scale = 1;
+  double path_orientation = 0;
+  int32_t path_endaction = 0;
+  double path_xstart = 0, path_ystart = 0;
+  int32_t timeline_index = -1;
+  double timeline_position = 0;
+  double timeline_speed = 1;
+  bool timeline_running = false, timeline_loop = false;
+  std::string creation_code;
+
+  void SetPosition(double nx, double ny);
+  void SetHspeed(double value);
+  void SetVspeed(double value);
+  void SetSpeed(double value);
+  void SetDirection(double value);
+  void SetSprite(int32_t index);
+  void SetMask(int32_t index);
+  void SetXscale(double value);
+  void SetYscale(double value);
+  void SetAngle(double value);
+  void SetObject(int32_t index);
+  void MotionAdd(double dir, double len);
+  // Alarm by index: outside 0..11 reads -1 and ignores writes.
+  int32_t GetAlarm(int32_t index) const;
+  void SetAlarm(int32_t index, int32_t value);
+
+  // Once per step: friction, then gravity.
+  void ApplyFrictionAndGravity();
+  void ComputeBoundingBox();
+  // Every field, id included, except the path start; variables by value.
+  void Copy(const CInstance& from);
+
+  // Derived values (0 without a sprite).
+  const CSprite* Sprite() const;
+  int32_t ImageNumber() const;
+  double SpriteWidth() const;
+  double SpriteHeight() const;
+  double SpriteXoffset() const;
+  double SpriteYoffset() const;
+  // The sprite whose box is used for collisions and outside tests, or null.
+  const CSprite* MaskSprite() const;
+
+ private:
+  void ComputeSpeedDirection();
+  void ComputeHvSpeed();
+  const GameResources* resources_;
+};
+
+// Rounds a value to an integer when it lies within 0.0001 of one.
+double SnapNearInteger(double value);
+
+}  // namespace bk

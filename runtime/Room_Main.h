@@ -1,0 +1,57 @@
+// The run-time copy of a room: its settings (copied from the definition when entered, then
+// changed by the game), the live instance list, the deactivated list and the two kinds of
+// per-object list. The room owns its instances.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "resources/Resource_Tables.h"
+#include "runtime/Instance_Class.h"
+
+namespace bk {
+
+class CRunRoom {
+ public:
+  // A room with the settings, layers, views and tiles of `definition` and no instances.
+  CRunRoom(const GameResources& resources, const CRoom& definition);
+  CRunRoom(const CRunRoom&) = delete;
+  CRunRoom& operator=(const CRunRoom&) = delete;
+
+  CRoom settings;  // instances and per-object tables of the definition are left empty
+
+  // The next id from the game-wide counter; appended to every list; no event performed.
+  CInstance* AddInstance(int32_t& last_id, int32_t object, double x, double y);
+  // An instance with a given id (the room definition's instances, carried copies).
+  CInstance* AddInstanceWithId(int32_t id, int32_t object, double x, double y);
+  // Frees destroyed instances (order kept) and rebuilds the per-object lists if any went.
+  void RemoveDestroyed();
+  // Moves instances between the live and deactivated lists by their flag.
+  void ApplyActivation();
+  // Highest depth first; equal depths keep their order.
+  void SortByDepth();
+  void RebuildObjectLists();
+
+  int32_t InstanceCount() const { return int32_t(instances_.size()); }
+  CInstance* InstanceAt(int32_t i) const {
+    return uint32_t(i) < instances_.size() ? instances_[size_t(i)].get() : nullptr;
+  }
+  // The instances of exactly this object (in creation order between rebuilds).
+  const std::vector<CInstance*>& ObjectInstances(int32_t object) const;
+  // The instances of this object and of every object descending from it.
+  const std::vector<CInstance*>& DescendantInstances(int32_t object) const;
+  const std::vector<std::unique_ptr<CInstance>>& Deactivated() const { return deactivated_; }
+  // Any instance of the room with this id, live or deactivated; null when none.
+  CInstance* FindById(int32_t id) const;
+
+ private:
+  void AppendToObjectLists(CInstance* inst);
+  const GameResources& resources_;
+  std::vector<std::unique_ptr<CInstance>> instances_;
+  std::vector<std::unique_ptr<CInstance>> deactivated_;
+  std::vector<std::vector<CInstance*>> by_object_;
+  std::vector<std::vector<CInstance*>> by_ancestor_;
+};
+
+}  // namespace bk

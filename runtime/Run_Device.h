@@ -1,0 +1,47 @@
+// The window and drawing device of a played game, in plain terms: images go in as bitmaps,
+// the frame comes out on the window or as a PNG. Kept apart from the game's records so the
+// drawing headers and the resource headers never meet in one unit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Graphics_Bitmap.h"
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_Window.h"
+
+namespace bk {
+
+class CDisplayDevice {
+ public:
+  struct RLook {
+    bool headless = true;
+    std::string caption;
+    int window_color = 0xFFFFFF;
+    bool vsync = false;
+  };
+  // Null with `error` set when no window with an OpenGL device can be made.
+  static std::unique_ptr<CDisplayDevice> Open(const RLook& look, std::string& error);
+  virtual ~CDisplayDevice() = default;
+
+  virtual IClock& Clock() = 0;
+  virtual void SetInputHandlers(RInputHandlers handlers) = 0;
+  virtual void PumpEvents() = 0;
+  virtual void SetRoomSize(int w, int h, bool show) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual std::string Caption() const = 0;
+  virtual void BeginFrame(int color, bool clear) = 0;
+  // Sub-image `subimage` of the images registered under `key` (made into textures once).
+  virtual void DrawImage(int key, const std::vector<TBitmap32>& images, int xorigin, int yorigin,
+                         int subimage, double x, double y, double xscale, double yscale,
+                         double angle, int blend, double alpha) = 0;
+  virtual void EndFrame() = 0;
+  virtual void Present() = 0;
+  virtual bool SaveScreenshot(const std::string& path) = 0;
+  virtual void ToggleFullscreen() = 0;
+  virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) = 0;
+};
+
+}  // namespace bk

@@ -1,0 +1,46 @@
+// The front end a played game runs with: the window and drawing device, and the platform's
+// message boxes. Instances are drawn plainly (their sprite at their position with scale,
+// angle, blend and alpha); room backgrounds, tiles and views come with the room drawing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/Run_Device.h"
+#include "runtime/Run_Main.h"
+
+namespace bk {
+
+class CGameDisplay final : public IGameFrontEnd {
+ public:
+  CGameDisplay(const GameFile& game, std::unique_ptr<CDisplayDevice> device)
+      : game_(game), device_(std::move(device)) {}
+
+  // Routes the window's input to the runtime.
+  void Attach(CRuntime& runtime);
+  IClock& Clock() { return device_->Clock(); }
+
+  void PumpEvents() override { device_->PumpEvents(); }
+  bool WindowActive() const override { return active_; }
+  void SetRoomSize(int w, int h, bool show) override { device_->SetRoomSize(w, h, show); }
+  void SetCaption(const std::string& caption) override { device_->SetCaption(caption); }
+  void BeginFrame(int color, bool clear) override { device_->BeginFrame(color, clear); }
+  void DrawInstanceSprite(const CInstance& inst) override;
+  void EndFrame() override { device_->EndFrame(); }
+  void Present() override { device_->Present(); }
+  bool SaveScreenshot(const std::string& path) override { return device_->SaveScreenshot(path); }
+  void ToggleFullscreen() override { device_->ToggleFullscreen(); }
+  void ClientToRoom(int cx, int cy, double& rx, double& ry) override {
+    device_->ClientToRoom(cx, cy, rx, ry);
+  }
+  void ShowMessage(const std::string& text) override;
+  bool AskQuestion(const std::string& text) override;
+  void ShowInformation(const std::string& text) override;
+
+ private:
+  const GameFile& game_;
+  std::unique_ptr<CDisplayDevice> device_;
+  bool active_ = true;
+};
+
+}  // namespace bk

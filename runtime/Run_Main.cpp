@@ -1,0 +1,656 @@
+// The game loop and the phases of one step, the input handlers, the caption, dialogs, and
+// the language host interface.
+#include "runtime/Run_Main.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/Function_Interaction.h"
+#include "script/Code_Constant.h"
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+#include "script/Function_Math.h"
+#include "script/Function_Misc.h"
+#include "script/Variable_BuiltIn.h"
+
+namespace bk {
+
+CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts)
+    : game(game_file), res(game_file.resources), script(state), options(std::move(opts)) {
+  temporary_ = std::make_unique<CInstance>(&res, 0, 0, 0, 0);
+  script.SetHost(this);
+  output = [](const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  };
+  RegisterRuntime();
+}
+
+CRuntime::~CRuntime() {
+  EndGame();
+  if (&script.Host() == this) script.SetHost(nullptr);
+}
+
+void CRuntime::RegisterRuntime() {
+  RegisterBuiltinVariables(script);
+  RegisterBuiltinConstants(script);
+  RegisterMathFunctions(script);
+  RegisterStringFunctions(script);
+  RegisterRuntimeFunctions(script, *this);
+  RegisterActionFunctions(script, *this);
+}
+
+bool CRuntime::PrepareCode() {
+  GameResources& r = game.resources;
+  for (size_t i = 0; i < r.constant_names.size(); ++i)
+    AddUserConstant(script, r.constant_names[i],
+                    i < r.constant_values.size() ? r.constant_values[i] : std::string());
+  for (int32_t i = 0; i < r.scripts.Count(); ++i) {
+    CScript* s = r.scripts.Get(i);
+    if (!s || s->code) continue;
+    auto code = std::make_shared<CCode>(s->source, false);
+    if (!code->Compile(script)) {
+      ShowError(script, "COMPILATION ERROR in Script: " + r.scripts.names[size_t(i)] + "\r" +
+                            script.error.text, true);
+      return false;
+    }
+    s->code = std::move(code);
+  }
+  for (auto& t : r.triggers) {
+    if (!t || t->compiled) continue;
+    auto code = std::make_shared<CCode>(t->condition, true);
+    if (!code->Compile(script)) {
+      ShowError(script, "COMPILATION ERROR in condition of trigger " + t->name + "\r" +
+                            script.error.text, true);
+      return false;
+    }
+    t->compiled = std::move(code);
+  }
+  for (int32_t i = 0; i < r.timelines.Count(); ++i) {
+    CTimeLine* tl = r.timelines.Get(i);
+    if (!tl) continue;
+    for (RMoment& m : tl->moments)
+      if (!PrepareEvent(m.event)) return false;
+  }
+  for (int32_t i = 0; i < r.objects.Count(); ++i) {
+    CObject* o = r.objects.Get(i);
+    if (!o) continue;
+    for (auto& type : o->events)
+      for (CEvent& e : type)
+        if (!PrepareEvent(e)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the loop
+
+int CRuntime::RunGame() {
+  StartGame();
+  int64_t last = clock_->time_us();
+  int32_t fps_count = 0;
+  int64_t fps_reference = last;
+  front_->PumpEvents();
+  bool go_on = !Pending() || HandlePending();
+  while (go_on && !fatal) {
+    RunStep();
+    if (options.frames >= 0 && step_count >= options.frames && !Pending())
+      g.pending_room = kPendingEnd;
+    int64_t now = clock_->time_us();
+    if (now < last) last = now;
+    if (room_ && room_->settings.speed < 1) room_->settings.speed = 1;
+    const int64_t speed = room_ ? room_->settings.speed : 30;
+    const int64_t frame = 1000000 / speed;
+    int64_t wait = frame - (now - last);
+    wait = wait < 0 ? 0 : wait > 1000000 ? 1000000 : wait;
+    clock_->sleep_us(wait);
+    last = now + wait;
+    if (last < fps_reference) fps_reference = last;
+    if (last / 1000000 > fps_reference / 1000000) {
+      g.fps = fps_count;
+      fps_count = 0;
+      fps_reference = last;
+    }
+    ++fps_count;
+    if (!Pending() && g.automatic_draw) front_->Present();
+    if (Pending()) go_on = HandlePending();
+    front_->PumpEvents();
+  }
+  EndGame();
+  if (!options.record_path.empty()) {
+    std::ofstream out(options.record_path, std::ios::binary);
+    out << record_text_;
+  }
+  return fatal ? 1 : 0;
+}
+
+void CRuntime::RunStep() {
+  ApplyScriptedInput();
+  ++step_count;
+  if (!room_) return;
+  if (game.settings.FreezeOnFocusLoss && !front_->WindowActive()) return;
+  SpecialKeys();
+  if (!front_->WindowActive()) input.Clear();
+  if (Pending()) return;
+  SavePreviousPositions();
+  RunTriggers(kTriggerBeginStep);
+  PerformListedEvent(kEvStep, kStepBegin);
+  if (Pending()) return;
+  RunTimeLines();
+  if (Pending()) return;
+  RunAlarms();
+  if (Pending()) return;
+  KeyboardEvents();
+  if (Pending()) return;
+  JoystickEvents();
+  if (Pending()) return;
+  MouseEvents();
+  if (Pending()) return;
+  RunTriggers(kTriggerStep);
+  PerformListedEvent(kEvStep, kStepNormal);
+  if (Pending()) return;
+  MoveInstances();
+  OutsideEvents();
+  if (Pending()) return;
+  CollisionEvents();
+  if (Pending()) return;
+  RunTriggers(kTriggerEndStep);
+  PerformListedEvent(kEvStep, kStepEnd);
+  if (Pending()) return;
+  room_->RemoveDestroyed();
+  if (g.automatic_draw) DrawRoom();
+  for (CBack& b : room_->settings.backgrounds) {
+    b.x += b.horizontal_speed;
+    b.y += b.vertical_speed;
+  }
+  SaveScreenshotsForStep();
+  Animate();
+  ++g.cursor_image;
+  input.ClearStepFlags();
+}
+
+void CRuntime::SpecialKeys() {
+  const GameSettings& s = game.settings;
+  const int32_t key = input.keyboard_lastkey;
+  if (key == 112 && s.KeyF1) {
+    input.keyboard_lastkey = 0;
+    if (options.headless) Print(res.game_information.text);
+    else front_->ShowInformation(res.game_information.text);
+    input.Clear();
+  } else if (key == 27 && s.KeyEsc) {
+    input.keyboard_lastkey = 0;
+    g.pending_room = kPendingEnd;
+  } else if (key == 115 && s.KeyF4) {
+    input.keyboard_lastkey = 0;
+    front_->ToggleFullscreen();
+  } else if (key == 120 && s.KeyF9) {
+    input.keyboard_lastkey = 0;
+    for (int n = 100; n < 100000; ++n) {
+      std::string name = "screenshot" + std::to_string(n) + ".png";
+      std::error_code ec;
+      if (std::filesystem::exists(name, ec)) continue;
+      front_->SaveScreenshot(name);
+      break;
+    }
+  }
+}
+
+void CRuntime::SavePreviousPositions() {
+  for (int32_t i = 0; i < room_->InstanceCount(); ++i) {
+    CInstance* inst = room_->InstanceAt(i);
+    inst->xprevious = inst->x;
+    inst->yprevious = inst->y;
+    inst->path_positionprevious = std::clamp(inst->path_position, 0.0, 1.0);
+  }
+}
+
+void CRuntime::RunTriggers(int32_t moment) {
+  for (size_t t = 0; t < res.triggers.size(); ++t) {
+    const auto& trigger = res.triggers[t];
+    if (!trigger || trigger->moment != moment || !trigger->compiled) continue;
+    for (int32_t o : EventList(kEvTrigger, int32_t(t))) {
+      const size_t count = room_->ObjectInstances(o).size();
+      for (size_t i = 0; i < count; ++i) {
+        const auto& list = room_->ObjectInstances(o);
+        if (i >= list.size()) break;
+        CInstance* inst = list[i];
+        if (!inst->IsLive()) continue;
+        RValue result;
+        if (!Run(script, inst, inst, *trigger->compiled, result)) {
+          ShowError(script, "ERROR in trigger " + trigger->name + "\r\n" + script.error.text,
+                    false);
+          ClearErrorFlag(script);
+          continue;
+        }
+        if (result.IsReal() && result.Real() >= 0.5) PerformEvent(inst, inst, kEvTrigger, int32_t(t));
+        if (Pending()) return;
+      }
+    }
+  }
+}
+
+void CRuntime::RunAlarms() {
+  for (int32_t a = 0; a < kAlarmCount; ++a) {
+    for (int32_t o : EventList(kEvAlarm, a)) {
+      const size_t count = room_->ObjectInstances(o).size();
+      for (size_t i = 0; i < count; ++i) {
+        const auto& list = room_->ObjectInstances(o);
+        if (i >= list.size()) break;
+        CInstance* inst = list[i];
+        if (!inst->IsLive() || inst->alarm[size_t(a)] < 0) continue;
+        if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
+        if (Pending()) return;
+      }
+    }
+  }
+}
+
+void CRuntime::KeyboardEvents() {
+  struct Kind {
+    int32_t type;
+    const std::array<bool, 256>* a;
+    const std::array<bool, 256>* b;
+  };
+  const Kind kinds[] = {{kEvKeyboard, &input.key_held, &input.key_pressed},
+                        {kEvKeyPress, &input.key_pressed, nullptr},
+                        {kEvKeyRelease, &input.key_released, nullptr}};
+  for (const Kind& k : kinds) {
+    bool any = false;
+    for (int32_t code = 8; code < 256; ++code) {
+      if (!(*k.a)[size_t(code)] && !(k.b && (*k.b)[size_t(code)])) continue;
+      any = true;
+      if (code <= 128) PerformListedEvent(k.type, code);
+      if (Pending()) return;
+    }
+    PerformListedEvent(k.type, any ? 1 : 0);
+    if (Pending()) return;
+  }
+}
+
+void CRuntime::JoystickEvents() {
+  for (int32_t stick = 0; stick < 2; ++stick) {
+    const RInputState::Joystick& j = input.joysticks[size_t(stick)];
+    if (!j.exists) continue;
+    const int32_t base = stick == 0 ? 16 : 31;
+    if (j.x < 20000) PerformListedEvent(kEvMouse, base);
+    if (j.x >= 44001) PerformListedEvent(kEvMouse, base + 1);
+    if (j.y < 20000) PerformListedEvent(kEvMouse, base + 2);
+    if (j.y >= 44001) PerformListedEvent(kEvMouse, base + 3);
+    for (int32_t b = 0; b < 8; ++b)
+      if (j.buttons & (1u << b)) PerformListedEvent(kEvMouse, base + 5 + b);
+    if (Pending()) return;
+  }
+}
+
+bool CRuntime::UnderMouse(const CInstance& inst, double mx, double my) const {
+  // The bounding box stands in for the precise mask.
+  if (inst.bbox_left == kNoBoundingBox) return false;
+  return mx >= inst.bbox_left && mx <= inst.bbox_right && my >= inst.bbox_top &&
+         my <= inst.bbox_bottom;
+}
+
+void CRuntime::MouseEvents() {
+  input.previous_mouse_x = input.mouse_x;
+  input.previous_mouse_y = input.mouse_y;
+  front_->ClientToRoom(input.client_x, input.client_y, input.mouse_x, input.mouse_y);
+  const double mx = input.mouse_x, my = input.mouse_y;
+  const double px = input.previous_mouse_x, py = input.previous_mouse_y;
+  // Each listed instance for which `test` holds.
+  auto perform = [&](int32_t number, auto test) {
+    for (int32_t o : EventList(kEvMouse, number)) {
+      const size_t count = room_->ObjectInstances(o).size();
+      for (size_t i = 0; i < count; ++i) {
+        const auto& list = room_->ObjectInstances(o);
+        if (i >= list.size()) break;
+        CInstance* inst = list[i];
+        if (!inst->IsLive() || !test(*inst)) continue;
+        PerformEvent(inst, inst, kEvMouse, number);
+        if (Pending()) return;
+      }
+    }
+  };
+  auto under = [&](const CInstance& i) { return UnderMouse(i, mx, my); };
+  auto always = [](const CInstance&) { return true; };
+  bool any = false;
+  for (int32_t b = 1; b <= 3; ++b) {
+    if (!input.mouse_held[size_t(b)] && !input.mouse_pressed[size_t(b)]) continue;
+    any = true;
+    perform(b - 1, under);
+    perform(49 + b, always);
+    if (Pending()) return;
+  }
+  if (!any) perform(3, under);
+  for (int32_t b = 1; b <= 3; ++b) {
+    if (!input.mouse_pressed[size_t(b)]) continue;
+    perform(3 + b, under);
+    perform(12, always);
+    perform(52 + b, always);
+    if (Pending()) return;
+  }
+  for (int32_t b = 1; b <= 3; ++b) {
+    if (!input.mouse_released[size_t(b)]) continue;
+    perform(6 + b, under);
+    perform(13, always);
+    perform(55 + b, always);
+    if (Pending()) return;
+  }
+  perform(10, [&](const CInstance& i) { return under(i) && !UnderMouse(i, px, py); });
+  perform(11, [&](const CInstance& i) { return !under(i) && UnderMouse(i, px, py); });
+  if (input.wheel_up) perform(60, always);
+  if (input.wheel_down) perform(61, always);
+}
+
+void CRuntime::MoveInstances() {
+  const int32_t count = room_->InstanceCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CInstance* inst = room_->InstanceAt(i);
+    if (!inst) break;
+    inst->ApplyFrictionAndGravity();
+    if (inst->hspeed != 0 || inst->vspeed != 0)
+      inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+  }
+}
+
+void CRuntime::OutsideEvents() {
+  const double w = room_->settings.width, h = room_->settings.height;
+  auto perform = [&](int32_t number, auto test) {
+    for (int32_t o : EventList(kEvOther, number)) {
+      const size_t count = room_->ObjectInstances(o).size();
+      for (size_t i = 0; i < count; ++i) {
+        const auto& list = room_->ObjectInstances(o);
+        if (i >= list.size()) break;
+        CInstance* inst = list[i];
+        if (!inst->IsLive() || !test(*inst)) continue;
+        PerformEvent(inst, inst, kEvOther, number);
+        if (Pending()) return;
+      }
+    }
+  };
+  // Outside: the box (or the point) lies wholly outside the rectangle; boundary: it is not
+  // wholly inside.
+  auto outside = [](const CInstance& i, double l, double t, double r, double b) {
+    if (i.MaskSprite())
+      return i.bbox_right < l || i.bbox_left > r || i.bbox_bottom < t || i.bbox_top > b;
+    return i.x < l || i.x > r || i.y < t || i.y > b;
+  };
+  auto boundary = [](const CInstance& i, double l, double t, double r, double b) {
+    if (i.MaskSprite())
+      return i.bbox_left < l || i.bbox_right > r || i.bbox_top < t || i.bbox_bottom > b;
+    return i.x < l || i.x > r || i.y < t || i.y > b;
+  };
+  perform(kOtherOutside, [&](const CInstance& i) { return outside(i, 0, 0, w, h); });
+  if (Pending()) return;
+  perform(kOtherBoundary, [&](const CInstance& i) { return boundary(i, 0, 0, w, h); });
+  if (Pending() || !room_->settings.views_enabled) return;
+  for (int32_t v = 0; v < kRoomViews; ++v) {
+    const CView& view = room_->settings.views[size_t(v)];
+    if (!view.visible) continue;
+    const double l = view.view_x, t = view.view_y;
+    const double r = l + view.view_width, b = t + view.view_height;
+    perform(kOtherOutsideView0 + v, [&](const CInstance& i) { return outside(i, l, t, r, b); });
+    if (Pending()) return;
+    perform(kOtherBoundaryView0 + v, [&](const CInstance& i) { return boundary(i, l, t, r, b); });
+    if (Pending()) return;
+  }
+}
+
+namespace {
+// Bounding boxes stand in for collision masks until precise masks are tested.
+bool Meet(const CInstance& p, const CInstance& q) {
+  if (&p == &q || p.destroyed || q.destroyed) return false;
+  if (p.bbox_left == kNoBoundingBox || q.bbox_left == kNoBoundingBox) return false;
+  return p.bbox_left <= q.bbox_right && q.bbox_left <= p.bbox_right &&
+         p.bbox_top <= q.bbox_bottom && q.bbox_top <= p.bbox_bottom;
+}
+void PutBack(CInstance& i) {
+  i.SetPosition(i.xprevious, i.yprevious);
+  i.path_position = i.path_positionprevious;
+}
+}  // namespace
+
+void CRuntime::CollisionEvents() {
+  for (const auto& [a, b] : collision_pairs_) {
+    const size_t pa = room_->ObjectInstances(a).size();
+    for (size_t i = 0; i < pa; ++i) {
+      if (i >= room_->ObjectInstances(a).size()) break;
+      CInstance* p = room_->ObjectInstances(a)[i];
+      if (!p->IsLive()) continue;
+      const size_t qb = room_->ObjectInstances(b).size();
+      for (size_t j = a == b ? i : 0; j < qb; ++j) {
+        if (j >= room_->ObjectInstances(b).size()) break;
+        CInstance* q = room_->ObjectInstances(b)[j];
+        if (!q->IsLive() || !Meet(*p, *q)) continue;
+        const bool solid = p->solid || q->solid;
+        if (solid) {
+          PutBack(*p);
+          PutBack(*q);
+        }
+        PerformEvent(p, q, kEvCollision, q->object_index);
+        PerformEvent(q, p, kEvCollision, p->object_index);
+        if (Pending()) return;
+        if (solid) {
+          p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
+          q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
+          if (Meet(*p, *q)) {
+            PutBack(*p);
+            PutBack(*q);
+          }
+        }
+      }
+    }
+  }
+}
+
+void CRuntime::Animate() {
+  const std::vector<int32_t>& listeners = EventList(kEvOther, kOtherAnimationEnd);
+  const int32_t count = room_->InstanceCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CInstance* inst = room_->InstanceAt(i);
+    if (!inst) break;
+    if (inst->destroyed) continue;
+    inst->image_index += inst->image_speed;
+    const int32_t n = inst->ImageNumber();
+    if (std::floor(inst->image_index) >= n) {
+      inst->image_index -= n;
+      if (std::binary_search(listeners.begin(), listeners.end(), inst->object_index))
+        PerformEvent(inst, inst, kEvOther, kOtherAnimationEnd);
+    }
+  }
+}
+
+void CRuntime::DrawRoom() {
+  if (!room_) return;
+  room_->SortByDepth();
+  front_->BeginFrame(room_->settings.background_color, room_->settings.draw_background_color);
+  const int32_t count = room_->InstanceCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CInstance* inst = room_->InstanceAt(i);
+    if (!inst) break;
+    if (!inst->visible || inst->destroyed) continue;
+    if (FindEventObject(inst->object_index, kEvDraw, 0) >= 0) {
+      PerformEvent(inst, inst, kEvDraw, 0);
+    } else if (inst->sprite_index >= 0) {
+      front_->DrawInstanceSprite(*inst);
+    }
+  }
+  front_->EndFrame();
+  front_->SetCaption(Caption());
+}
+
+void CRuntime::SaveScreenshotsForStep() {
+  for (const auto& [step, path] : options.screenshots) {
+    if (step != step_count) continue;
+    if (front_->SaveScreenshot(path)) continue;
+    std::fprintf(stderr, "Could not save the screenshot %s\n", path.c_str());
+  }
+}
+
+std::string CRuntime::Caption() const {
+  std::string c = room_ ? room_->settings.caption : std::string();
+  if (g.show_score && (g.score_shown_explicitly || g.score >= 1))
+    c += " " + g.caption_score + std::to_string(g.score);
+  if (g.show_lives) c += " " + g.caption_lives + std::to_string(g.lives);
+  if (g.show_health) c += " " + g.caption_health + std::to_string(RoundInt32(g.health));
+  return c;
+}
+
+void CRuntime::SetLives(int32_t value) {
+  const int32_t old = g.lives;
+  g.lives = value;
+  if (old >= 1 && value < 1) PerformEventAll(kEvOther, kOtherNoMoreLives);
+}
+
+void CRuntime::SetHealth(double value) {
+  const double old = g.health;
+  g.health = value;
+  if (old > 0 && value <= 0) PerformEventAll(kEvOther, kOtherNoMoreHealth);
+}
+
+void CRuntime::SetRoomSpeed(double value) {
+  const int32_t speed = RoundInt32(value);
+  if (speed <= 0) {
+    ShowError(script, "Trying to set the room speed to a value <= 0.", false);
+    return;
+  }
+  if (room_) room_->settings.speed = speed;
+}
+
+// ---------------------------------------------------------------- instances
+
+CInstance* CRuntime::CreateInstance(int32_t object, double x, double y) {
+  if (!room_) return nullptr;
+  CInstance* inst = room_->AddInstance(g.last_instance_id, object, x, y);
+  PerformEvent(inst, inst, kEvCreate, 0);
+  return inst;
+}
+
+void CRuntime::DestroyInstance(CInstance* inst) {
+  if (!inst || inst->destroyed) return;
+  PerformEvent(inst, inst, kEvDestroy, 0);
+  inst->destroyed = true;
+}
+
+// ---------------------------------------------------------------- host
+
+CScriptInstance* CRuntime::FindInstance(int32_t id) {
+  return room_ ? room_->FindById(id) : nullptr;
+}
+
+void CRuntime::ForEachTarget(int32_t target, InstanceVisitor visit) {
+  if (!room_) return;
+  if (target == kOwnerAll) {
+    const int32_t count = room_->InstanceCount();
+    for (int32_t i = 0; i < count; ++i) {
+      CInstance* inst = room_->InstanceAt(i);
+      if (!inst) break;
+      if (inst->IsLive() && !visit(inst)) return;
+    }
+    return;
+  }
+  if (target < 0 || target >= kFirstInstanceId) return;
+  // A copy: the visitor may create instances of the object.
+  const std::vector<CInstance*> list = room_->DescendantInstances(target);
+  for (CInstance* inst : list)
+    if (inst->IsLive() && !visit(inst)) return;
+}
+
+int32_t CRuntime::ScriptCount() { return res.scripts.Count(); }
+
+CCode* CRuntime::ScriptCode(int32_t index) {
+  const CScript* s = res.scripts.Get(index);
+  return s ? s->code.get() : nullptr;
+}
+
+std::string CRuntime::ScriptName(int32_t index) {
+  return res.scripts.Exists(index) ? res.scripts.names[size_t(index)] : "<undefined>";
+}
+
+bool CRuntime::FindResourceName(std::string_view name, int32_t& index) {
+  const std::string n(name);
+  const std::vector<std::string>* tables[] = {
+      &res.objects.names, &res.sprites.names, &res.sounds.names,    &res.backgrounds.names,
+      &res.paths.names,   &res.fonts.names,   &res.timelines.names, &res.scripts.names,
+      &res.rooms.names};
+  for (const auto* names : tables) {
+    for (size_t i = 0; i < names->size(); ++i) {
+      if (!(*names)[i].empty() && (*names)[i] == n) {
+        index = int32_t(i);
+        return true;
+      }
+    }
+  }
+  for (size_t i = 0; i < res.triggers.size(); ++i) {
+    if (res.triggers[i] && !res.triggers[i]->constant_name.empty() &&
+        res.triggers[i]->constant_name == n) {
+      index = int32_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+RActionContext CRuntime::ActionContext() {
+  RActionContext c;
+  if (g.event_type == kEvTimeLine) {
+    c.kind = RActionContext::kTimeLine;
+    c.action_index = g.event_action;
+    c.step = g.event_number;
+    c.timeline_name = res.timelines.Exists(g.event_object)
+                          ? res.timelines.names[size_t(g.event_object)] : std::string();
+  } else if (g.event_type >= 0) {
+    c.kind = RActionContext::kEvent;
+    c.action_index = g.event_action;
+    c.event_name = EventName(res, g.event_type, g.event_number);
+    c.object_name = res.objects.Exists(g.event_object)
+                        ? res.objects.names[size_t(g.event_object)] : std::string();
+  }
+  return c;
+}
+
+void CRuntime::RequestGameEnd() {
+  fatal = true;
+  g.pending_room = kPendingEnd;
+}
+
+void CRuntime::ShowMessage(const std::string& text) { ShowMessageDialog(text); }
+
+void CRuntime::Print(const std::string& text) {
+  if (output) output(text);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void CRuntime::ShowMessageDialog(const std::string& text) {
+  if (options.headless) {
+    Print(text);
+    return;
+  }
+  front_->ShowMessage(text);
+}
+
+bool CRuntime::AskQuestionDialog(const std::string& text) {
+  if (!options.headless) return front_->AskQuestion(text);
+  Print(text);
+  if (answers_.empty()) return false;
+  std::string a = answers_.front();
+  answers_.erase(answers_.begin());
+  double v = 0;
+  if (StringToReal(a, v)) return v >= 0.5;
+  return a == "yes" || a == "Yes" || a == "true";
+}
+
+RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value,
+                                bool number) {
+  if (options.headless) Print(text);
+  if (!options.headless || answers_.empty()) return default_value;
+  std::string a = answers_.front();
+  answers_.erase(answers_.begin());
+  if (!number) return RValue(std::string_view(a));
+  double v = 0;
+  return StringToReal(a, v) ? RValue(v) : default_value;
+}
+
+}  // namespace bk

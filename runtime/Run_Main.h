@@ -1,0 +1,241 @@
+// CRuntime: the running game. It owns the rooms and their instances and the game-wide
+// run-time state, implements the language's host interface, and runs the game loop: one
+// step after another at the room's speed, each step's phases in their fixed order, room
+// changes between steps. What it needs from the outside world (window, drawing, dialogs,
+// clock) comes through IGameFrontEnd and IClock; without a front end it runs headless and
+// draws nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform_Clock.h"
+#include "runner/Game_File.h"
+#include "runtime/Instance_Class.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Global.h"
+#include "script/Script_State.h"
+
+namespace bk {
+
+class CCode;
+class CRuntime;
+
+// The window, the drawing and the dialogs, as the loop uses them. Every member has a
+// harmless default, which is the behaviour of a run without any display.
+class IGameFrontEnd {
+ public:
+  virtual ~IGameFrontEnd() = default;
+  virtual void PumpEvents() {}
+  virtual bool WindowActive() const { return true; }
+  // The window and drawing region take the room's size; `show` makes the window visible.
+  virtual void SetRoomSize(int /*w*/, int /*h*/, bool /*show*/) {}
+  virtual void SetCaption(const std::string& /*caption*/) {}
+  // One frame: cleared to the colour when asked, then the instances drawn, then ended.
+  virtual void BeginFrame(int /*color*/, bool /*clear*/) {}
+  virtual void DrawInstanceSprite(const CInstance& /*inst*/) {}
+  virtual void EndFrame() {}
+  virtual void Present() {}
+  virtual bool SaveScreenshot(const std::string& /*path*/) { return false; }
+  virtual void ToggleFullscreen() {}
+  // Window client position to room position.
+  virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) { rx = cx; ry = cy; }
+  // Dialogs of a window; not called headless (the runtime prints instead).
+  virtual void ShowMessage(const std::string& /*text*/) {}
+  virtual bool AskQuestion(const std::string& /*text*/) { return true; }
+  virtual void ShowInformation(const std::string& /*text*/) {}
+};
+
+struct RRuntimeOptions {
+  bool headless = true;
+  int64_t frames = -1;
+  std::optional<uint32_t> seed;
+  std::vector<RInputEvent> input;
+  std::vector<std::pair<int64_t, std::string>> screenshots;
+  std::string record_path;  // windowed runs write their input here
+  std::string working_directory, temp_directory, program_directory;
+  bool secure_mode = false;
+};
+
+// Sentinel of the action interpreter: exit, end of list or a pending room change.
+constexpr int32_t kActionStop = 10000000;
+
+class CRuntime final : public IScriptHost {
+ public:
+  // The game and the script state must outlive the runtime. The runtime makes itself the
+  // script state's host and registers the built-in variables, constants and functions.
+  CRuntime(GameFile& game, ScriptState& script, RRuntimeOptions options = {});
+  ~CRuntime() override;
+  CRuntime(const CRuntime&) = delete;
+  CRuntime& operator=(const CRuntime&) = delete;
+
+  // Defines the user constants and compiles scripts, triggers, time lines and object
+  // actions. False after a fatal compile error (already reported).
+  bool PrepareCode();
+  // The whole game: start, the loop until the game ends, end. Returns 0, or 1 after a
+  // fatal error.
+  int RunGame();
+
+  void SetFrontEnd(IGameFrontEnd* front) { front_ = front ? front : &no_front_; }
+  void SetClock(IClock* clock) { clock_ = clock ? clock : &virtual_clock_; }
+  IGameFrontEnd& FrontEnd() { return *front_; }
+  IClock& Clock() { return *clock_; }
+
+  // Standard output of the game (show_debug_message, headless dialogs); tests capture it.
+  std::function<void(const std::string&)> output;
+
+  GameFile& game;
+  const GameResources& res;
+  ScriptState& script;
+  RRuntimeOptions options;
+  RRunGlobals g;
+  RInputState input;
+  int64_t step_count = 0;  // steps run since the game started
+  bool fatal = false;      // a fatal error ended the game
+
+  // ---- rooms (Room_Change.cpp) ----
+  void StartGame();
+  void EndGame();
+  void EnterRoom(int32_t index, bool game_start);
+  void LeaveRoom(bool game_end);
+  CRunRoom* Room() const { return room_; }
+  bool RoomExists(int32_t index) const { return res.rooms.Exists(index); }
+  int32_t RoomOrderPosition(int32_t index) const;
+  int32_t RoomPrevious(int32_t index) const;
+  int32_t RoomNext(int32_t index) const;
+  void RoomGoto(int32_t index);
+  void RoomGotoPrevious();
+  void RoomGotoNext();
+  bool RoomVisited(int32_t index) const;
+  // Carries out a pending change between steps. False when the game ends.
+  bool HandlePending();
+
+  // ---- the loop (Run_Main.cpp) ----
+  void RunStep();
+  bool Pending() const { return g.pending_room != kPendingNone; }
+  void DrawRoom();
+  std::string Caption() const;
+  void SetLives(int32_t value);
+  void SetHealth(double value);
+  void SetRoomSpeed(double value);
+  void ApplyInputEvent(const RInputEvent& e);
+  // Input handlers (window or input script).
+  void KeyDown(int32_t code);
+  void KeyUp(int32_t code);
+  void Character(uint8_t ch);
+  void MouseDown(int32_t button);
+  void MouseUp(int32_t button);
+  void Wheel(int32_t steps);
+  void MouseMove(int32_t client_x, int32_t client_y);
+  void CloseRequest();
+  // Dialogs: a window's, or printed with the default answer or the input script's.
+  void ShowMessageDialog(const std::string& text);
+  bool AskQuestionDialog(const std::string& text);
+  RValue AskValueDialog(const std::string& text, const RValue& default_value, bool number);
+
+  // ---- instances ----
+  // A new instance with its Create event; null when there is no room.
+  CInstance* CreateInstance(int32_t object, double x, double y);
+  void DestroyInstance(CInstance* inst);
+  CInstance* TemporaryRunInstance() { return temporary_.get(); }
+
+  // ---- events (Event_Main.cpp) ----
+  void BuildEventLists();
+  const std::vector<int32_t>& EventList(int32_t type, int32_t number) const;
+  const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() const { return collision_pairs_; }
+  // The object in o's parent chain that has the event, or -1.
+  int32_t FindEventObject(int32_t object, int32_t type, int32_t number) const;
+  void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number);
+  void PerformEventForObject(CInstance* self, CInstance* other, int32_t object, int32_t type,
+                             int32_t number);
+  void PerformEventAll(int32_t type, int32_t number);
+  // Every live instance of every object in the event's list, object by object.
+  void PerformListedEvent(int32_t type, int32_t number);
+  void RunTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+  void Inherited(CInstance* self, CInstance* other);
+
+  // ---- actions (Event_Action.cpp) ----
+  bool PrepareAction(CAction& action);
+  int32_t ResolveActionFunction(const std::string& name);
+  void RunAction(CInstance* self, CInstance* other, const CAction& action);
+  bool RunQuestion(CInstance* self, CInstance* other, const CAction& action);
+  int32_t RunActionList(CInstance* self, CInstance* other, const std::vector<CAction>& list,
+                        int32_t index);
+  void RunActions(CInstance* self, CInstance* other, const std::vector<CAction>& list);
+  bool RunLibraryInitCode();
+
+  // ---- IScriptHost ----
+  CScriptInstance* FindInstance(int32_t id) override;
+  void ForEachTarget(int32_t target, InstanceVisitor visit) override;
+  int32_t ScriptCount() override;
+  CCode* ScriptCode(int32_t index) override;
+  std::string ScriptName(int32_t index) override;
+  bool FindResourceName(std::string_view name, int32_t& index) override;
+  RActionContext ActionContext() override;
+  void RequestGameEnd() override;
+  CScriptInstance* TemporaryInstance() override { return temporary_.get(); }
+  void ShowMessage(const std::string& text) override;
+
+  // Prints a line on the game's standard output.
+  void Print(const std::string& text);
+
+ private:
+  void RegisterRuntime();
+  bool PrepareEvent(CEvent& event);
+  bool RunCreationCode(const std::string& text, CInstance* self, const std::string& compile_msg,
+                       const std::string& run_msg);
+  int32_t SkipConstruct(const std::vector<CAction>& list, int32_t index) const;
+  bool ApplyAction(CInstance* self, CInstance* other, const CAction& action, bool question);
+  bool CallActionFunction(CInstance* self, CInstance* other, const CAction& action,
+                          RValue& result);
+  void CallFunctionIndex(int32_t function, CInstance* self, CInstance* other, int32_t argc,
+                         const RValue* args, RValue& result);
+  // Step phases.
+  void SpecialKeys();
+  void SavePreviousPositions();
+  void RunTriggers(int32_t moment);
+  void RunTimeLines();
+  void RunAlarms();
+  void KeyboardEvents();
+  void JoystickEvents();
+  void MouseEvents();
+  void MoveInstances();
+  void OutsideEvents();
+  void CollisionEvents();
+  void Animate();
+  void ApplyScriptedInput();
+  void RecordInput(const RInputEvent& e);
+  bool UnderMouse(const CInstance& inst, double mx, double my) const;
+  void SaveScreenshotsForStep();
+
+  IGameFrontEnd no_front_;
+  CVirtualClock virtual_clock_;
+  IGameFrontEnd* front_ = &no_front_;
+  IClock* clock_ = &virtual_clock_;
+  std::unique_ptr<CInstance> temporary_;
+
+  std::vector<std::unique_ptr<CRunRoom>> room_states_;
+  CRunRoom* room_ = nullptr;
+  std::vector<std::unique_ptr<CInstance>> carried_;
+  bool game_started_ = false;
+
+  std::array<std::vector<std::vector<int32_t>>, 12> event_lists_;
+  std::vector<std::pair<int32_t, int32_t>> collision_pairs_;
+
+  size_t next_input_ = 0;
+  std::vector<std::string> answers_;
+  std::string record_text_;
+  std::vector<RInputEvent> recorded_;
+  int32_t timeline_context_ = -1;  // the time line whose moment runs, for error texts
+};
+
+// The display name of an event for error messages.
+std::string EventName(const GameResources& res, int32_t type, int32_t number);
+
+}  // namespace bk

@@ -53,6 +53,7 @@ class Interpreter {
   const RValue* Lookup(int32_t owner, const RToken& n, int32_t index, bool& plain);
   RValue* Create(int32_t owner, const RToken& n, int32_t index);
   RVariable* LocalSlot(const RToken& n, bool create);
+  const RValue* ArgumentSlot(int32_t id);
   // A value readable in place (a constant or an existing simple variable in a plain store).
   const RValue* Peek(const RToken& n) {
     if (n.kind == kNodeConstant) return &n.constant;
@@ -168,9 +169,11 @@ inline const RValue* Interpreter::Lookup(int32_t owner, const RToken& n, int32_t
       [[fallthrough]];
     case kOwnerSelf:
       if (id >= kFirstUserVariable) return cx_.self->variables.Lookup(id, index, n.hint);
+      if (const RValue* a = ArgumentSlot(id)) return a;
       break;
     case kOwnerOther:
       if (id >= kFirstUserVariable) return cx_.other->variables.Lookup(id, index, n.hint);
+      if (const RValue* a = ArgumentSlot(id)) return a;
       break;
     case kOwnerGlobal:
       return st_.globals.Lookup(id, index, n.hint);
@@ -179,6 +182,16 @@ inline const RValue* Interpreter::Lookup(int32_t owner, const RToken& n, int32_t
   }
   plain = false;
   return nullptr;
+}
+
+// `argumentN` (whatever the instance and index): the slot itself. The slot counts as used, so
+// a change made in place is saved and restored around script calls.
+inline const RValue* Interpreter::ArgumentSlot(int32_t id) {
+  if (uint32_t(id) >= st_.builtin_argument_slot.size()) return nullptr;
+  int32_t slot = st_.builtin_argument_slot[size_t(id)];
+  if (slot < 0) return nullptr;
+  if (slot >= st_.argument_top) st_.argument_top = slot + 1;
+  return &st_.arguments[size_t(slot)];
 }
 
 RValue* Interpreter::Create(int32_t owner, const RToken& n, int32_t index) {

@@ -109,6 +109,21 @@ void RegisterArgumentN(ScriptState& state, std::integer_sequence<int, N...>) {
 
 }  // namespace
 
+namespace {
+
+template <int... N>
+int32_t SlotOfGetter(BuiltinGetter getter, std::integer_sequence<int, N...>) {
+  int32_t slot = -1;
+  ((getter == &ArgumentNGet<N> ? (slot = N) : 0), ...);
+  return slot;
+}
+
+}  // namespace
+
+int32_t ArgumentSlotOfGetter(BuiltinGetter getter) {
+  return SlotOfGetter(getter, std::make_integer_sequence<int, kArgumentSlots>());
+}
+
 void RegisterArgumentVariables(ScriptState& state) {
   RegisterBuiltinVariable(state, "argument", &ArgumentArrayGet, &ArgumentArraySet, true);
   RegisterArgumentN(state, std::make_integer_sequence<int, kArgumentSlots>());

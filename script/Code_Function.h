@@ -69,6 +69,8 @@ template <int N>
 void ArgumentNSet(ScriptState& state, CScriptInstance*, int32_t, const RValue& value) {
   ArgumentSet(state, N, value);
 }
+// N when the getter is ArgumentNGet<N>, else -1.
+int32_t ArgumentSlotOfGetter(BuiltinGetter getter);
 // Registers `argument` and `argument0`..`argument15` (for tests and tools that have no
 // runtime table; the runtime registers them itself at their place in the table).
 void RegisterArgumentVariables(ScriptState& state);

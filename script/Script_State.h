@@ -196,6 +196,9 @@ class ScriptState {
   // Built-in variable table (ids 0..499) and its name index.
   std::vector<RBuiltinVar> builtin_vars;
   std::unordered_map<std::string, int32_t> builtin_var_ids;
+  // For built-in ids registered with the argumentN accessors: N (else -1), so the
+  // interpreter reads argument slots in place.
+  std::vector<int8_t> builtin_argument_slot;
   // The global store and the globalvar flags (one byte per user id).
   CVariableList globals;
   std::vector<uint8_t> globalvar_flags;

@@ -4,6 +4,7 @@
 
 #include "runner/Support_Stream.h"
 #include "script/Code_Error.h"
+#include "script/Code_Function.h"
 
 namespace bk {
 
@@ -60,6 +61,7 @@ int32_t RegisterBuiltinVariable(ScriptState& state, std::string_view name, Built
   int32_t id = int32_t(state.builtin_vars.size());
   state.builtin_vars.push_back(RBuiltinVar{std::string(name), getter, setter, settable});
   state.builtin_var_ids.emplace(std::string(name), id);
+  state.builtin_argument_slot.push_back(int8_t(ArgumentSlotOfGetter(getter)));
   return id;
 }
 

@@ -210,3 +210,12 @@ TEST(ScriptFunctions, NestedRunsFromBuiltinsAreDeepButBounded) {
   EXPECT_NE(f.state.error.text.find("Code runs are nested too deeply."), std::string::npos);
   EXPECT_EQ(f.state.run_depth, 0);
 }
+
+TEST(ScriptFunctions, ArgumentsChangedInPlaceAreStillSavedAndCleared) {
+  ScriptFixture f;
+  f.AddScript("peek5", "return argument5");
+  f.AddScript("outer5", "argument5 += 7; argument5 *= 2; return peek5(1) * 1000 + argument5");
+  ASSERT_TRUE(f.CompileScripts());
+  EXPECT_EQ(f.Real("return outer5()"), 14.0);
+  EXPECT_EQ(f.Real("argument7 = 3; argument7 -= 1; return outer5() + argument7"), 16.0);
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -29,13 +30,19 @@ namespace {
 // depth 0..1 after projection, y of the target growing downwards and pixel centres on whole
 // coordinates. The vertex shader converts that into OpenGL's clip space for targets whose
 // row 0 is the top row.
-const char* kVertexShader = R"(#version 330 core
+//
+// Pixel centres on whole coordinates make texture coordinates land exactly on texel edges,
+// where the original device's exact arithmetic picks the texel to the right or below. With
+// point sampling a bias of 1/256 texel (u_texel_bias) gives that texel despite interpolation
+// error.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_world_view;
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
+uniform vec2 u_texel_bias;
 out vec4 v_color;
 out vec2 v_uv;
 out float v_eye_z;
@@ -48,49 +55,41 @@ void main() {
   clip.z = clip.z * 2.0 - clip.w;
   gl_Position = clip;
   v_color = a_color;
-  v_uv = a_uv;
+  v_uv = a_uv + u_texel_bias;
 }
 )";
 
-// u_mode: 0 no texture (vertex colour), 1 texel × vertex colour, 2 texel alone.
-// Point sampling is done by hand: pixel centres on whole coordinates make texture coordinates
-// land exactly on texel edges, where the original device's exact arithmetic picks the texel
-// to the right or below. The small bias gives the same texel despite interpolation error.
-// Lighting and Gouraud/flat shading are reserved for 3-D drawing.
-const char* kFragmentShader = R"(#version 330 core
+// One program per combination of the switches below, so that no fragment pays for a feature
+// that is off. Lighting and Gouraud/flat shading are reserved for 3-D drawing.
+const char* kFragmentShader = R"(
 in vec4 v_color;
 in vec2 v_uv;
 in float v_eye_z;
 uniform sampler2D u_texture;
-uniform int u_mode;
-uniform int u_point;
-uniform int u_wrap;
-uniform int u_alpha_test;
-uniform int u_fog;
 uniform vec4 u_fog_color;
 uniform vec2 u_fog_range;
 out vec4 o_color;
-vec4 sample_texture(vec2 uv) {
-  if (u_point == 0) return texture(u_texture, uv);
-  ivec2 size = textureSize(u_texture, 0);
-  vec2 t = floor(uv * vec2(size) + 1.0 / 256.0);
-  if (u_wrap != 0) t -= vec2(size) * floor(t / vec2(size));
-  else t = clamp(t, vec2(0.0), vec2(size - 1));
-  return texelFetch(u_texture, ivec2(t), 0);
-}
 void main() {
+#if defined(TEXTURED) && defined(MODULATE)
+  vec4 c = texture(u_texture, v_uv) * v_color;
+#elif defined(TEXTURED)
+  vec4 c = texture(u_texture, v_uv);
+#else
   vec4 c = v_color;
-  if (u_mode == 1) c = sample_texture(v_uv) * v_color;
-  else if (u_mode == 2) c = sample_texture(v_uv);
-  if (u_alpha_test != 0 && c.a < 0.5 / 255.0) discard;
-  if (u_fog != 0) {
-    float span = max(u_fog_range.y - u_fog_range.x, 1e-6);
-    float f = clamp((u_fog_range.y - v_eye_z) / span, 0.0, 1.0);
-    c.rgb = mix(u_fog_color.rgb, c.rgb, f);
-  }
+#endif
+#ifdef ALPHA_TEST
+  if (c.a < 0.5 / 255.0) discard;
+#endif
+#ifdef FOG
+  float span = max(u_fog_range.y - u_fog_range.x, 1e-6);
+  float f = clamp((u_fog_range.y - v_eye_z) / span, 0.0, 1.0);
+  c.rgb = mix(u_fog_color.rgb, c.rgb, f);
+#endif
   o_color = c;
 }
 )";
+
+enum ProgramSwitch { kTextured = 1, kModulate = 2, kAlphaTest = 4, kFog = 8, kProgramCount = 16 };
 
 GLenum gl_blend_factor(int factor, bool source) {
   switch (factor) {
@@ -113,6 +112,13 @@ GLenum gl_blend_factor(int factor, bool source) {
     default: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
   }
 }
+
+// A built program with its uniform locations, and which state its uniforms last received.
+struct RProgram {
+  GLuint id = 0;
+  GLint world_view = -1, projection = -1, half_pixel = -1, texel_bias = -1, fog_color = -1, fog_range = -1;
+  uint64_t transforms_serial = ~0ull, viewport_serial = ~0ull, fog_serial = ~0ull;
+};
 
 struct RTextureRecord {
   GLuint name = 0;
@@ -139,7 +145,8 @@ class CGLDevice final : public IDevice {
     if (samplers_[0]) gl_.DeleteSamplers(4, samplers_);
     if (vbo_) gl_.DeleteBuffers(1, &vbo_);
     if (vao_) gl_.DeleteVertexArrays(1, &vao_);
-    if (program_) gl_.DeleteProgram(program_);
+    for (auto& p : programs_)
+      if (p.id) gl_.DeleteProgram(p.id);
   }
 
   bool open(std::string& error) {
@@ -152,7 +159,9 @@ class CGLDevice final : public IDevice {
     const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
     renderer_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
-    if (!build_program(error)) return false;
+    // The two programs nearly every frame uses are built at once, so that a driver without
+    // them fails here rather than while drawing.
+    if (!use_program(0, error) || !use_program(kTextured | kModulate, error)) return false;
 
     gl_.GenVertexArrays(1, &vao_);
     gl_.BindVertexArray(vao_);
@@ -187,7 +196,6 @@ class CGLDevice final : public IDevice {
     if (!create_backbuffer(error)) return false;
     apply_gl_states();
     set_render_target(0);
-    upload_transforms();
     gl_.GetError();  // start with a clean error flag
     return true;
   }
@@ -284,8 +292,7 @@ class CGLDevice final : public IDevice {
     viewport_ = viewport;
     viewport_applied_ = true;
     gl_.Viewport(viewport.x, viewport.y, std::max(0, viewport.w), std::max(0, viewport.h));
-    gl_.UseProgram(program_);
-    gl_.Uniform2f(u_half_pixel_, viewport.w > 0 ? 1.0f / viewport.w : 0.0f, viewport.h > 0 ? 1.0f / viewport.h : 0.0f);
+    ++viewport_serial_;
   }
 
   void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) override {
@@ -296,7 +303,7 @@ class CGLDevice final : public IDevice {
     flush();
     world_view_ = world_view;
     projection_ = projection;
-    upload_transforms();
+    ++transforms_serial_;
   }
 
   void set_states(const RDeviceStates& states) override {
@@ -381,13 +388,17 @@ class CGLDevice final : public IDevice {
 
   void flush() override {
     if (batch_.empty()) return;
-    gl_.UseProgram(program_);
     const RTextureRecord* rec = batch_key_.texture ? find(batch_key_.texture) : nullptr;
-    const int mode = !rec ? 0 : (states_.color_modulate ? 1 : 2);
-    if (mode != uniform_mode_) {
-      gl_.Uniform1i(u_mode_, mode);
-      uniform_mode_ = mode;
+    int program = 0;
+    if (rec) program |= kTextured | (states_.color_modulate ? kModulate : 0);
+    if (states_.alpha_test) program |= kAlphaTest;
+    if (states_.fog) program |= kFog;
+    std::string error;
+    if (!use_program(program, error)) {
+      batch_.clear();
+      return;
     }
+    float bias_u = 0, bias_v = 0;
     if (rec) {
       if (bound_texture_dirty_ || bound_texture_ != rec->name) {
         gl_.BindTexture(GL_TEXTURE_2D, rec->name);
@@ -396,13 +407,12 @@ class CGLDevice final : public IDevice {
       }
       const bool wrap = batch_key_.address == TextureAddress::FromStates && states_.texture_repeat;
       gl_.BindSampler(0, samplers_[(states_.linear_filter ? 1 : 0) | (wrap ? 2 : 0)]);
-      const int sampling = (states_.linear_filter ? 0 : 1) | (wrap ? 2 : 0);
-      if (sampling != uniform_sampling_) {
-        gl_.Uniform1i(u_point_, sampling & 1);
-        gl_.Uniform1i(u_wrap_, sampling >> 1);
-        uniform_sampling_ = sampling;
+      if (!states_.linear_filter) {
+        bias_u = 1.0f / 256.0f / float(rec->width);
+        bias_v = 1.0f / 256.0f / float(rec->height);
       }
     }
+    gl_.Uniform2f(programs_[program].texel_bias, bias_u, bias_v);
     gl_.BindVertexArray(vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh buffer each time lets the driver keep drawing from the previous one.
@@ -503,10 +513,44 @@ class CGLDevice final : public IDevice {
     rec.framebuffer = rec.name = 0;
   }
 
-  bool build_program(std::string& error) {
-    auto compile = [&](GLenum type, const char* source) -> GLuint {
+  // Makes program `index` current (building it the first time) with up-to-date uniforms.
+  bool use_program(int index, std::string& error) {
+    RProgram& p = programs_[index];
+    if (!p.id && !build_program(index, p, error)) return false;
+    if (current_program_ != index) {
+      gl_.UseProgram(p.id);
+      current_program_ = index;
+    }
+    if (p.transforms_serial != transforms_serial_) {
+      gl_.UniformMatrix4fv(p.world_view, 1, GL_FALSE, &world_view_.m[0][0]);
+      gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
+      p.transforms_serial = transforms_serial_;
+    }
+    if (p.viewport_serial != viewport_serial_) {
+      gl_.Uniform2f(p.half_pixel, viewport_.w > 0 ? 1.0f / float(viewport_.w) : 0.0f,
+                    viewport_.h > 0 ? 1.0f / float(viewport_.h) : 0.0f);
+      p.viewport_serial = viewport_serial_;
+    }
+    if (p.fog_serial != fog_serial_) {
+      const uint32_t c = states_.fog_color;
+      gl_.Uniform4f(p.fog_color, float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f,
+                    float(c & 255) / 255.0f, 1.0f);
+      gl_.Uniform2f(p.fog_range, states_.fog_start, states_.fog_end);
+      p.fog_serial = fog_serial_;
+    }
+    return true;
+  }
+
+  bool build_program(int index, RProgram& p, std::string& error) {
+    std::string defines = "#version 330 core\n";
+    if (index & kTextured) defines += "#define TEXTURED\n";
+    if (index & kModulate) defines += "#define MODULATE\n";
+    if (index & kAlphaTest) defines += "#define ALPHA_TEST\n";
+    if (index & kFog) defines += "#define FOG\n";
+    auto compile = [&](GLenum type, const char* body) -> GLuint {
       GLuint shader = gl_.CreateShader(type);
-      gl_.ShaderSource(shader, 1, &source, nullptr);
+      const char* parts[2] = {defines.c_str(), body};
+      gl_.ShaderSource(shader, 2, parts, nullptr);
       gl_.CompileShader(shader);
       GLint ok = 0;
       gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -526,34 +570,31 @@ class CGLDevice final : public IDevice {
       gl_.DeleteShader(vs);
       return false;
     }
-    program_ = gl_.CreateProgram();
-    gl_.AttachShader(program_, vs);
-    gl_.AttachShader(program_, fs);
-    gl_.LinkProgram(program_);
+    GLuint id = gl_.CreateProgram();
+    gl_.AttachShader(id, vs);
+    gl_.AttachShader(id, fs);
+    gl_.LinkProgram(id);
     gl_.DeleteShader(vs);
     gl_.DeleteShader(fs);
     GLint ok = 0;
-    gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+    gl_.GetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[1024] = {};
-      gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+      gl_.GetProgramInfoLog(id, sizeof log, nullptr, log);
       error = std::string("Shader linking failed: ") + log;
+      gl_.DeleteProgram(id);
       return false;
     }
-    gl_.UseProgram(program_);
-    u_world_view_ = gl_.GetUniformLocation(program_, "u_world_view");
-    u_projection_ = gl_.GetUniformLocation(program_, "u_projection");
-    u_half_pixel_ = gl_.GetUniformLocation(program_, "u_half_pixel");
-    u_mode_ = gl_.GetUniformLocation(program_, "u_mode");
-    u_point_ = gl_.GetUniformLocation(program_, "u_point");
-    u_wrap_ = gl_.GetUniformLocation(program_, "u_wrap");
-    u_alpha_test_ = gl_.GetUniformLocation(program_, "u_alpha_test");
-    u_fog_ = gl_.GetUniformLocation(program_, "u_fog");
-    u_fog_color_ = gl_.GetUniformLocation(program_, "u_fog_color");
-    u_fog_range_ = gl_.GetUniformLocation(program_, "u_fog_range");
-    gl_.Uniform1i(gl_.GetUniformLocation(program_, "u_texture"), 0);
-    gl_.Uniform1i(u_mode_, 0);
-    uniform_mode_ = 0;
+    p.id = id;
+    p.world_view = gl_.GetUniformLocation(id, "u_world_view");
+    p.projection = gl_.GetUniformLocation(id, "u_projection");
+    p.half_pixel = gl_.GetUniformLocation(id, "u_half_pixel");
+    p.texel_bias = gl_.GetUniformLocation(id, "u_texel_bias");
+    p.fog_color = gl_.GetUniformLocation(id, "u_fog_color");
+    p.fog_range = gl_.GetUniformLocation(id, "u_fog_range");
+    gl_.UseProgram(id);
+    current_program_ = -1;
+    gl_.Uniform1i(gl_.GetUniformLocation(id, "u_texture"), 0);
     return true;
   }
 
@@ -605,33 +646,19 @@ class CGLDevice final : public IDevice {
     else gl_.Disable(GL_DEPTH_TEST);
     if (states_.cull_ccw) gl_.Enable(GL_CULL_FACE);
     else gl_.Disable(GL_CULL_FACE);
-    gl_.UseProgram(program_);
-    gl_.Uniform1i(u_alpha_test_, states_.alpha_test ? 1 : 0);
-    gl_.Uniform1i(u_fog_, states_.fog ? 1 : 0);
-    const uint32_t c = states_.fog_color;
-    gl_.Uniform4f(u_fog_color_, float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f,
-                  float(c & 255) / 255.0f, 1.0f);
-    gl_.Uniform2f(u_fog_range_, states_.fog_start, states_.fog_end);
-    uniform_mode_ = -1;  // the texture mode depends on colour modulation
+    ++fog_serial_;
   }
 
-  void upload_transforms() {
-    gl_.UseProgram(program_);
-    gl_.UniformMatrix4fv(u_world_view_, 1, GL_FALSE, &world_view_.m[0][0]);
-    gl_.UniformMatrix4fv(u_projection_, 1, GL_FALSE, &projection_.m[0][0]);
-  }
 
   IWindow& window_;
   RGLFunctions gl_;
   std::string renderer_;
   GLint max_texture_size_ = 2048;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  std::array<RProgram, kProgramCount> programs_{};
+  int current_program_ = -1;
+  uint64_t transforms_serial_ = 0, viewport_serial_ = 0, fog_serial_ = 0;
+  GLuint vao_ = 0, vbo_ = 0;
   GLuint samplers_[4] = {0, 0, 0, 0};
-  GLint u_world_view_ = -1, u_projection_ = -1, u_half_pixel_ = -1, u_mode_ = -1, u_alpha_test_ = -1,
-        u_fog_ = -1, u_fog_color_ = -1, u_fog_range_ = -1;
-  GLint u_point_ = -1, u_wrap_ = -1;
-  int uniform_mode_ = -1;
-  int uniform_sampling_ = -1;
   GLuint backbuffer_fbo_ = 0;
   GLuint backbuffer_rb_[2] = {0, 0};
   bool bb_has_rgb_only_ = true;

@@ -394,6 +394,62 @@ bool ReadScrambleCounts(std::span<const uint8_t> file, ScrambleOptions& scramble
   }
 }
 
+namespace {
+
+// A few words on what one resource holds, for the listing.
+std::string ResourceSummary(const GameResources& res, ResourceKind kind, int32_t i) {
+  std::ostringstream out;
+  out << " (";
+  switch (kind) {
+    case ResourceKind::kSound: {
+      const CSound& s = *res.sounds.Get(i);
+      out << "kind " << s.kind << ", " << s.file_name << ", "
+          << (s.data ? std::to_string(s.data->size()) + " bytes" : std::string("no data"));
+      break;
+    }
+    case ResourceKind::kSprite: {
+      const CSprite& s = *res.sprites.Get(i);
+      out << s.Width() << "x" << s.Height() << ", " << s.ImageCount() << " images, origin "
+          << s.origin_x << "," << s.origin_y << ", " << (s.separate_masks ? "separate masks" : "one mask");
+      break;
+    }
+    case ResourceKind::kBackground: {
+      const CBackground& b = *res.backgrounds.Get(i);
+      out << b.image.width << "x" << b.image.height;
+      break;
+    }
+    case ResourceKind::kPath: out << res.paths.Get(i)->PointCount() << " points"; break;
+    case ResourceKind::kScript: out << res.scripts.Get(i)->source.size() << " characters"; break;
+    case ResourceKind::kFont: {
+      const CFont& f = *res.fonts.Get(i);
+      out << f.font_name << " " << f.size << (f.bold ? " bold" : "") << (f.italic ? " italic" : "")
+          << ", " << f.first << ".." << f.last << ", sheet " << f.sheet_width << "x" << f.sheet_height;
+      break;
+    }
+    case ResourceKind::kTimeLine: out << res.timelines.Get(i)->MomentCount() << " moments"; break;
+    case ResourceKind::kObject: {
+      const CObject& o = *res.objects.Get(i);
+      size_t events = 0, actions = 0;
+      for (const std::vector<CEvent>& list : o.events)
+        for (const CEvent& e : list)
+          if (e.ActionCount() > 0) ++events, actions += size_t(e.ActionCount());
+      out << "sprite " << o.sprite << ", parent " << o.parent << ", " << events << " events, "
+          << actions << " actions" << (o.persistent ? ", persistent" : "");
+      break;
+    }
+    default: {
+      const CRoom& r = *res.rooms.Get(i);
+      out << r.width << "x" << r.height << " at speed " << r.speed << ", " << r.instances.size()
+          << " instances, " << r.tiles.size() << " tiles" << (r.views_enabled ? ", views" : "");
+      break;
+    }
+  }
+  out << ")";
+  return out.str();
+}
+
+}  // namespace
+
 std::string DescribeGame(const GameFile& game) {
   std::ostringstream out;
   out << "game file version " << kGameVersion << "\n";
@@ -424,7 +480,8 @@ std::string DescribeGame(const GameFile& game) {
     const std::vector<std::string>& names = res.Names(kind);
     out << ResourceKindName(kind) << ": " << names.size() << "\n";
     for (size_t i = 0; i < names.size(); ++i)
-      if (res.Exists(kind, int32_t(i))) out << "  " << i << " " << names[i] << "\n";
+      if (res.Exists(kind, int32_t(i)))
+        out << "  " << i << " " << names[i] << ResourceSummary(res, kind, int32_t(i)) << "\n";
   }
   out << "included files: " << res.included_files.size() << "\n";
   for (const CDataFile& f : res.included_files) out << "  " << f.file_name << "\n";

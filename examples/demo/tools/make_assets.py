@@ -39,7 +39,7 @@ def player(frame):
             return (0, 0, 0, 0)
         shade = 1 - d / 20
         # a stripe turning with the frame shows the ball rolling
-        a = math.atan2(dy, dx) + frame * math.pi / 4
+        a = math.atan2(dy, dx) + frame * math.pi / 16
         stripe = abs(math.sin(a * 2)) < 0.25
         r, g, b = (255, 220, 60) if not stripe else (230, 120, 20)
         eye = (abs(dx - 5) < 2 or abs(dx + 5) < 2) and abs(dy + 4) < 2.5

@@ -80,6 +80,19 @@ bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
   return ok;
 }
 
+bool CompileAllScripts(ScriptState& state) {
+  const int32_t count = state.Host().ScriptCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CCode* code = state.Host().ScriptCode(i);
+    if (!code || code->Compiled()) continue;
+    if (!code->Compile(state)) {
+      ShowError(state, "COMPILATION ERROR in Script: " + state.Host().ScriptName(i) + "\r" + state.error.text, true);
+      return false;
+    }
+  }
+  return true;
+}
+
 void ArgumentGet(ScriptState& state, int32_t slot, RValue& out) {
   if (slot < 0 || slot >= kArgumentSlots) slot = 0;
   out = state.arguments[size_t(slot)];

@@ -53,6 +53,10 @@ int32_t ArgumentCount(ScriptState& state, int32_t index);
 bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
                 CScriptInstance* other, const RValue* args, int32_t argc, RValue& result);
 
+// Compiles every existing script in slot order (game start). The first failure shows
+// "COMPILATION ERROR in Script: " + name + CR + the error text as a fatal error and gives false.
+bool CompileAllScripts(ScriptState& state);
+
 // The argument slots, for the built-in variables `argument` and `argument0`..`argument15`.
 // The runtime registers those variables in its table order with these accessors.
 void ArgumentGet(ScriptState& state, int32_t slot, RValue& out);

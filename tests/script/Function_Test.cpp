@@ -219,3 +219,18 @@ TEST(ScriptFunctions, ArgumentsChangedInPlaceAreStillSavedAndCleared) {
   EXPECT_EQ(f.Real("return outer5()"), 14.0);
   EXPECT_EQ(f.Real("argument7 = 3; argument7 -= 1; return outer5() + argument7"), 16.0);
 }
+
+TEST(ScriptFunctions, CompilingAllScriptsStopsAtTheFirstFailureAsAFatalError) {
+  ScriptFixture f;
+  f.AddScript("good", "return 1");
+  f.AddScript("bad", "return )");
+  f.AddScript("later", "return 2");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CompileAllScripts(f.state));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("COMPILATION ERROR in Script: bad\nError in code at line 1:", 0), 0u);
+  EXPECT_TRUE(f.host.scripts[0]->Compiled());
+  EXPECT_FALSE(f.host.scripts[2]->Compiled());
+  EXPECT_TRUE(f.state.error.aborting);
+  EXPECT_EQ(f.host.game_end_requests, 1);
+}

@@ -82,6 +82,21 @@ class Interpreter {
   // when anything is not the plain real case (the caller then evaluates it normally,
   // which is unobservable as a second evaluation because the tree is pure).
   bool Num(const RToken& n, double& out);
+  // Num with constants and `local` slots handled inline (the common leaves).
+  bool NumLeaf(const RToken& n, double& out) {
+    if (n.kind == kNodeConstant) {
+      if (!n.constant.IsReal()) return false;
+      out = n.constant.RawReal();
+      return true;
+    }
+    if (n.kind == kNodeSimpleVariable && n.slot >= 0) {
+      const RVariable& v = cx_.slots[size_t(n.slot)];
+      if (v.id == 0 || !v.value.IsReal()) return false;
+      out = v.value.RawReal();
+      return true;
+    }
+    return Num(n, out);
+  }
   bool Call(const RToken& n, RValue& out);
   bool Binary(const RToken& n, RValue& out);
   int32_t Assign(const RToken& n);
@@ -102,7 +117,7 @@ class Interpreter {
   bool Condition(const RToken& n, const char* message, bool& truth) {
     if (n.pure) {
       double d;
-      if (Num(n, d)) { truth = IsTrue(d); return true; }
+      if (NumLeaf(n, d)) { truth = IsTrue(d); return true; }
     }
     if (n.kind == kNodeBinary && n.value >= kOpLess && n.value <= kOpGreater) {
       const RValue* a = Peek(n.children[0]);
@@ -256,17 +271,25 @@ bool Interpreter::Locate(const RToken& n, int32_t& owner, int32_t& index) {
     return true;
   }
   RValue v;
+  double d;
   const RToken& o = n.children[0];
-  if (!Eval(o, v)) return false;
-  if (!v.IsReal()) return Error(o.position, "Wrong type of variable index");
-  owner = RoundInt32(v.RawReal());
+  if (o.pure && NumLeaf(o, d)) {
+    owner = RoundInt32(d);
+  } else {
+    if (!Eval(o, v)) return false;
+    if (!v.IsReal()) return Error(o.position, "Wrong type of variable index");
+    owner = RoundInt32(v.RawReal());
+  }
   index = 0;
   const int32_t count = n.Count();
   for (int32_t k = 1; k < count; ++k) {
     const RToken& c = n.children[size_t(k)];
-    if (!Eval(c, v)) return false;
-    if (!v.IsReal()) return Error(c.position, "Wrong type of array index");
-    int64_t i = RoundReal(v.RawReal());
+    if (!(c.pure && NumLeaf(c, d))) {
+      if (!Eval(c, v)) return false;
+      if (!v.IsReal()) return Error(c.position, "Wrong type of array index");
+      d = v.RawReal();
+    }
+    int64_t i = RoundReal(d);
     if (i < 0) return Error(c.position, "Negative array index");
     if (i >= kArrayDimension) return Error(c.position, "Array index >= 32000");
     index = k == 1 ? int32_t(i) : index * kArrayDimension + int32_t(i);
@@ -338,11 +361,11 @@ bool Interpreter::Num(const RToken& n, double& out) {
     }
     case kNodeVariable: {
       double o;
-      if (!Num(n.children[0], o)) return false;
+      if (!NumLeaf(n.children[0], o)) return false;
       int32_t index = 0;
       for (int32_t k = 1; k < n.Count(); ++k) {
         double d;
-        if (!Num(n.children[size_t(k)], d)) return false;
+        if (!NumLeaf(n.children[size_t(k)], d)) return false;
         int64_t i = RoundReal(d);
         if (i < 0 || i >= kArrayDimension) return false;
         index = k == 1 ? int32_t(i) : index * kArrayDimension + int32_t(i);
@@ -355,7 +378,7 @@ bool Interpreter::Num(const RToken& n, double& out) {
     }
     case kNodeUnary: {
       double v;
-      if (!Num(n.children[0], v)) return false;
+      if (!NumLeaf(n.children[0], v)) return false;
       switch (n.value) {
         case kOpNot: out = IsTrue(v) ? 0.0 : 1.0; return true;
         case kOpSub: out = -v; return true;
@@ -366,7 +389,7 @@ bool Interpreter::Num(const RToken& n, double& out) {
     }
     case kNodeBinary: {
       double a, b;
-      if (!Num(n.children[0], a) || !Num(n.children[1], b)) return false;
+      if (!NumLeaf(n.children[0], a) || !NumLeaf(n.children[1], b)) return false;
       switch (n.value) {
         case kOpAdd: out = a + b; return true;
         case kOpSub: out = a - b; return true;
@@ -493,7 +516,7 @@ int32_t Interpreter::Assign(const RToken& n) {
   const RValue* peeked = Peek(rhs);
   if (!peeked) {
     double d;
-    if (rhs.pure && Num(rhs, d)) value_store.SetReal(d);
+    if (rhs.pure && NumLeaf(rhs, d)) value_store.SetReal(d);
     else if (!Eval(rhs, value_store)) return kExecError;
     peeked = &value_store;
   }

@@ -1,0 +1,77 @@
+// The whole graphics state of a run, headless, from start-up to a presented frame.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "graphics/Graphics_Image_Draw.h"
+#include "graphics/Graphics_Main.h"
+
+namespace bk {
+namespace {
+
+class GraphicsStartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RPlatformOptions options;
+    options.headless = true;
+    std::string message;
+    if (!graphics_.open(options, message)) GTEST_SKIP() << "no OpenGL 3.3 context in this environment: " << message;
+  }
+  CGraphics graphics_;
+};
+
+TEST_F(GraphicsStartUp, SettingsShapeTheWindowAndTheFirstFrameIsDrawn) {
+  RDisplaySettings settings;
+  settings.scaling = 200;
+  settings.window_color = 0x00FF00;
+  settings.interpolate = true;
+  std::string message;
+  ASSERT_TRUE(graphics_.start_display(settings, message)) << message;
+  EXPECT_TRUE(graphics_.headless());
+  EXPECT_EQ(graphics_.window.region_width(), 8);
+  EXPECT_EQ(graphics_.window.width(), 16);  // 8 × 2
+  EXPECT_TRUE(graphics_.device.states().interpolation);
+  EXPECT_TRUE(graphics_.device.in_scene());
+  EXPECT_EQ(graphics_.device.backbuffer_width(), 640);
+
+  // A room of 320 × 240 as the room drawing would set it up.
+  graphics_.window.set_region_size(320, 240, true);
+  graphics_.window.center();
+  graphics_.device.set_backbuffer_size(320, 240);
+  EXPECT_EQ(graphics_.window.width(), 640);
+  EXPECT_EQ(graphics_.window.image_rect(), (RRect{0, 0, 640, 480}));
+  graphics_.device.clear(0xFF0000);  // blue
+  TBitmap32 image(2, 2, 0xFFFFFFFF);
+  const std::array<int, 1> ids{graphics_.textures->texture_from_bitmap(image)};
+  draw_image(*graphics_.textures, {ids, 2, 2, 0, 0}, 0, 318, 238);
+  graphics_.device.end_scene_and_present();
+  graphics_.device.begin_scene();
+
+  auto frame = graphics_.device.capture_screen(0, 0, 1000, 1000);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_EQ(frame->At(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(frame->At(319, 239), 0xFFFFFFFFu);
+  EXPECT_EQ(graphics_.device.get_pixel(319, 239), 0xFFFFFF);
+}
+
+TEST_F(GraphicsStartUp, DisplayModesAndTheirFailure) {
+  std::string message;
+  ASSERT_TRUE(graphics_.start_display(RDisplaySettings{}, message));
+  CGraphicsDisplay& display = *graphics_.display;
+  EXPECT_GT(display.screen_width(), 0);
+  EXPECT_GT(display.screen_height(), 0);
+  EXPECT_TRUE(display.color_depth() == 16 || display.color_depth() == 32);
+  EXPECT_FALSE(display.set_mode(4321, 1234, -1, -1));
+  EXPECT_FALSE(display.test_mode(4321, 1234, -1, -1));
+  EXPECT_TRUE(display.set_mode(display.screen_width(), display.screen_height(), -1, -1));
+  // A surface does not survive the device reset that follows a mode change.
+  const int s = graphics_.surfaces->surface_create(8, 8);
+  ASSERT_GE(s, 0);
+  display.reset_mode();
+  EXPECT_FALSE(graphics_.surfaces->surface_exists(s));
+}
+
+}  // namespace
+}  // namespace bk

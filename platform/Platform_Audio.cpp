@@ -382,7 +382,7 @@ void CAudioEngine::Output(int64_t frames) {
       out16_.resize(size_t(2 * n));
       for (int32_t i = 0; i < 2 * n; ++i)
         out16_[size_t(i)] =
-            int16_t(std::lround(std::clamp(mix_[size_t(i)], -1.0f, 1.0f) * 32767.0f));
+            int16_t(std::clamp(std::lround(mix_[size_t(i)] * 32768.0f), -32768L, 32767L));
       if (capture_) capture_->wav.Append(out16_);
       if (device_ != 0) SDL_QueueAudio(device_, out16_.data(), uint32_t(out16_.size() * 2));
     }

@@ -65,8 +65,9 @@ struct RFluidApi {
 
 namespace {
 
-// Release tail kept after the last MIDI event, so notes fade out rather than stop dead.
-constexpr double kTailSeconds = 1.0;
+// The player reports the end only once the last notes have died away; nothing needs to be
+// rendered after that.
+constexpr double kTailSeconds = 0.0;
 
 fluid_settings_t* MakeSettings(const RFluidApi& f, int32_t rate) {
   fluid_settings_t* s = f.new_fluid_settings();

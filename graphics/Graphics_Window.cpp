@@ -237,7 +237,10 @@ int CGraphicsWindow::y() const {
   }
   return fullscreen_ ? 0 : top_;
 }
+// In full screen the client area is the whole desktop, whatever the platform reports while
+// it is switching.
 int CGraphicsWindow::width() const {
+  if (fullscreen_) return desktop_width();
   if (window_) {
     int x, y, w, h;
     window_->client_rect(x, y, w, h);
@@ -246,6 +249,7 @@ int CGraphicsWindow::width() const {
   return client_w_;
 }
 int CGraphicsWindow::height() const {
+  if (fullscreen_) return desktop_height();
   if (window_) {
     int x, y, w, h;
     window_->client_rect(x, y, w, h);

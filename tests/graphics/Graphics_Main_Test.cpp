@@ -73,5 +73,29 @@ TEST_F(GraphicsStartUp, DisplayModesAndTheirFailure) {
   EXPECT_FALSE(graphics_.surfaces->surface_exists(s));
 }
 
+TEST_F(GraphicsStartUp, FullScreenAndBackRestoresTheWindowedGeometry) {
+  std::string message;
+  ASSERT_TRUE(graphics_.start_display(RDisplaySettings{}, message));
+  CGraphicsWindow& w = graphics_.window;
+  w.set_rectangle(100, 50, 300, 200);
+  EXPECT_EQ(w.x(), 100);
+  EXPECT_EQ(w.y(), 50);
+  EXPECT_EQ(w.width(), 300);
+  EXPECT_EQ(w.height(), 200);
+  w.set_fullscreen(true);
+  EXPECT_TRUE(w.fullscreen());
+  EXPECT_EQ(w.width(), w.desktop_width());
+  EXPECT_EQ(w.x(), 0);
+  w.set_show_border(false);  // changed while full screen, applied when windowed again
+  w.set_fullscreen(false);
+  EXPECT_FALSE(w.show_border());
+  EXPECT_EQ(w.x(), 100);
+  EXPECT_EQ(w.y(), 50);
+  EXPECT_EQ(w.width(), 300);
+  EXPECT_EQ(w.height(), 200);
+  w.set_caption("Room 1");
+  EXPECT_EQ(graphics_.platform_window()->caption(), "Room 1");
+}
+
 }  // namespace
 }  // namespace bk

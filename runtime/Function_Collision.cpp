@@ -1,0 +1,135 @@
+#include "runtime/Function_Collision.h"
+
+#include "runtime/Instance_Collision.h"
+#include "script/Code_Function.h"
+
+namespace bk {
+namespace {
+
+CInstance* AsInstance(CScriptInstance* inst) { return dynamic_cast<CInstance*>(inst); }
+double Arg(const RFunctionCall& c, int i) { return c.args[i].Real(); }
+int32_t IntArg(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
+
+// Visits the live instances an object argument names until visit returns true; returns
+// the instance it stopped at, or null.
+template <class Visit>
+CInstance* FindCandidate(const RFunctionCall& c, int32_t target, Visit visit) {
+  CScriptInstance* single = nullptr;
+  if (target == kOwnerSelf) single = c.self;
+  else if (target == kOwnerOther) single = c.other;
+  else if (target >= kFirstInstanceId) single = c.state.Host().FindInstance(target);
+  if (target == kOwnerSelf || target == kOwnerOther || target >= kFirstInstanceId) {
+    CInstance* inst = AsInstance(single);
+    return inst && inst->IsLive() && visit(*inst) ? inst : nullptr;
+  }
+  if (target != kOwnerAll && (target < 0 || target >= kFirstInstanceId)) return nullptr;
+  CInstance* found = nullptr;
+  auto step = [&](CScriptInstance* candidate) {
+    CInstance* inst = AsInstance(candidate);
+    if (inst && visit(*inst)) {
+      found = inst;
+      return false;
+    }
+    return true;
+  };
+  c.state.Host().ForEachTarget(target, step);
+  return found;
+}
+
+// Runs test with the calling instance moved to (x, y), then puts it back.
+template <class Test>
+CInstance* AtPlace(const RFunctionCall& c, double x, double y, Test test) {
+  CInstance* self = AsInstance(c.self);
+  if (!self) return nullptr;
+  double old_x = self->x, old_y = self->y;
+  self->SetPosition(x, y);
+  CInstance* found = test(*self);
+  self->SetPosition(old_x, old_y);
+  return found;
+}
+
+void SetBool(RValue& r, bool value) { r.SetReal(value ? 1 : 0); }
+void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
+
+CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
+  return AtPlace(c, Arg(c, 0), Arg(c, 1), [&](CInstance& self) {
+    return FindCandidate(c, target, [&](CInstance& other) {
+      return (!solid_only || other.solid) && CollidesWith(self, other, true);
+    });
+  });
+}
+
+void F_place_free(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, true)); }
+void F_place_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, false)); }
+void F_place_meeting(const RFunctionCall& c, RValue& r) {
+  SetBool(r, MetAt(c, IntArg(c, 2), false) != nullptr);
+}
+void F_instance_place(const RFunctionCall& c, RValue& r) { SetId(r, MetAt(c, IntArg(c, 2), false)); }
+
+CInstance* AtPoint(const RFunctionCall& c, int32_t target) {
+  double x = Arg(c, 0), y = Arg(c, 1);
+  return FindCandidate(c, target, [&](CInstance& inst) { return ContainsPoint(inst, x, y, true); });
+}
+void F_position_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !AtPoint(c, kOwnerAll)); }
+void F_position_meeting(const RFunctionCall& c, RValue& r) {
+  SetBool(r, AtPoint(c, IntArg(c, 2)) != nullptr);
+}
+void F_instance_position(const RFunctionCall& c, RValue& r) { SetId(r, AtPoint(c, IntArg(c, 2))); }
+
+// The collision_ functions: the shape's arguments, then obj, prec, notme.
+template <class Meets>
+void CollisionFunction(const RFunctionCall& c, RValue& r, int first_flag, Meets meets) {
+  int32_t target = IntArg(c, first_flag);
+  bool precise = Arg(c, first_flag + 1) >= 0.5;
+  bool not_me = Arg(c, first_flag + 2) > 0.5;
+  SetId(r, FindCandidate(c, target, [&](CInstance& inst) {
+          return !(not_me && &inst == c.self) && meets(inst, precise);
+        }));
+}
+void F_collision_point(const RFunctionCall& c, RValue& r) {
+  CollisionFunction(c, r, 2, [&](CInstance& i, bool p) {
+    return ContainsPoint(i, Arg(c, 0), Arg(c, 1), p);
+  });
+}
+void F_collision_rectangle(const RFunctionCall& c, RValue& r) {
+  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
+    return MeetsRectangle(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+  });
+}
+void F_collision_circle(const RFunctionCall& c, RValue& r) {
+  double x = Arg(c, 0), y = Arg(c, 1), radius = Arg(c, 2);
+  CollisionFunction(c, r, 3, [&](CInstance& i, bool p) {
+    return MeetsEllipse(i, x - radius, y - radius, x + radius, y + radius, p);
+  });
+}
+void F_collision_ellipse(const RFunctionCall& c, RValue& r) {
+  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
+    return MeetsEllipse(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+  });
+}
+void F_collision_line(const RFunctionCall& c, RValue& r) {
+  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
+    return MeetsLine(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+  });
+}
+
+constexpr RFunctionRow kCollisionRows[] = {
+    {"place_free", 2, F_place_free},
+    {"place_empty", 2, F_place_empty},
+    {"place_meeting", 3, F_place_meeting},
+    {"instance_place", 3, F_instance_place},
+    {"position_empty", 2, F_position_empty},
+    {"position_meeting", 3, F_position_meeting},
+    {"instance_position", 3, F_instance_position},
+    {"collision_point", 5, F_collision_point},
+    {"collision_rectangle", 7, F_collision_rectangle},
+    {"collision_circle", 6, F_collision_circle},
+    {"collision_ellipse", 7, F_collision_ellipse},
+    {"collision_line", 7, F_collision_line},
+};
+
+}  // namespace
+
+void RegisterCollisionFunctions(ScriptState& state) { RegisterFunctions(state, kCollisionRows); }
+
+}  // namespace bk

@@ -1,6 +1,7 @@
 #include "resources/Sprite_Class.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace bk {
@@ -18,17 +19,23 @@ bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
       bitmap.height = height;
       return true;
     }
-    CStream block = s.ReadStream();
-    if (block.Size() < bytes) return false;
+    // The pixel block, read in place: its first width × height × 4 bytes are the pixels.
+    int32_t length = s.ReadInteger();
+    if (length < 0 || size_t(length) > s.Remaining() || uint64_t(length) < bytes) return false;
     TBitmap32 read;
     read.width = width;
     read.height = height;
     read.pixels.resize(size_t(bytes / 4));
-    const uint8_t* p = block.Data();
-    for (uint32_t& pixel : read.pixels) {
-      pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-      p += 4;
+    const uint8_t* p = s.Data() + s.Position();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(read.pixels.data(), p, size_t(bytes));
+    } else {
+      for (uint32_t& pixel : read.pixels) {
+        pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        p += 4;
+      }
     }
+    s.Skip(size_t(length));
     bitmap = std::move(read);
     return true;
   } catch (const StreamError&) {
@@ -40,17 +47,25 @@ void WriteStoredBitmap(CStream& s, const TBitmap32& bitmap) {
   s.WriteInteger(kBitmapVersion);
   s.WriteInteger(bitmap.width);
   s.WriteInteger(bitmap.height);
-  if (bitmap.pixels.empty()) return;
-  std::vector<uint8_t> bytes(bitmap.pixels.size() * 4);
-  uint8_t* p = bytes.data();
-  for (uint32_t pixel : bitmap.pixels) {
-    p[0] = uint8_t(pixel);
-    p[1] = uint8_t(pixel >> 8);
-    p[2] = uint8_t(pixel >> 16);
-    p[3] = uint8_t(pixel >> 24);
-    p += 4;
+  if (bitmap.width <= 0 || bitmap.height <= 0) return;
+  // Exactly width × height pixels follow, whatever the pixel array holds.
+  size_t count = size_t(bitmap.width) * size_t(bitmap.height);
+  std::vector<uint32_t> resized;
+  const std::vector<uint32_t>* pixels = &bitmap.pixels;
+  if (bitmap.pixels.size() != count) {
+    resized = bitmap.pixels;
+    resized.resize(count, 0);
+    pixels = &resized;
   }
-  s.WriteStream(CStream(std::move(bytes)));
+  s.WriteInteger(int32_t(count * 4));
+  if constexpr (std::endian::native == std::endian::little) {
+    s.WriteBytes(pixels->data(), count * 4);
+  } else {
+    for (uint32_t pixel : *pixels) {
+      uint8_t b[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+      s.WriteBytes(b, 4);
+    }
+  }
 }
 
 bool ReadStoredMask(CStream& s, TMask& mask) {

@@ -89,11 +89,21 @@ class Interpreter {
       out = n.constant.RawReal();
       return true;
     }
-    if (n.kind == kNodeSimpleVariable && n.slot >= 0) {
-      const RVariable& v = cx_.slots[size_t(n.slot)];
-      if (v.id == 0 || !v.value.IsReal()) return false;
-      out = v.value.RawReal();
-      return true;
+    if (n.kind == kNodeSimpleVariable) {
+      if (n.slot >= 0) {
+        const RVariable& v = cx_.slots[size_t(n.slot)];
+        if (v.id == 0 || !v.value.IsReal()) return false;
+        out = v.value.RawReal();
+        return true;
+      }
+      if (n.value < kFirstUserVariable &&
+          (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther)) {
+        if (const RValue* a = ArgumentSlot(n.value)) {
+          if (!a->IsReal()) return false;
+          out = a->RawReal();
+          return true;
+        }
+      }
     }
     return Num(n, out);
   }

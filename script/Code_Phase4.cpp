@@ -84,6 +84,17 @@ struct Resolver {
       case kNodeBinary: {
         if (node.children[0].kind != kNodeConstant || node.children[1].kind != kNodeConstant)
           return true;
+        // Long string results are left to run time, so compiling stays small in memory.
+        const RValue& a = node.children[0].constant;
+        const RValue& b = node.children[1].constant;
+        constexpr uint64_t kMaxFoldedString = uint64_t(1) << 20;
+        if (node.value == kOpMul && a.IsReal() && b.IsString()) {
+          int64_t times = RoundReal(a.RawReal());
+          if (times > 0 && uint64_t(times) * b.String().size() > kMaxFoldedString) return true;
+        }
+        if (node.value == kOpAdd && a.IsString() && b.IsString() &&
+            a.String().size() + b.String().size() > kMaxFoldedString)
+          return true;
         RValue v = node.children[0].constant;
         if (const char* msg = BinaryOperate(node.value, v, node.children[1].constant)) {
           error.Report(node.position, msg);

@@ -223,3 +223,11 @@ TEST(ScriptCompiler, TextIsKeptSubstituted) {
   CCode c2(all, false);
   EXPECT_EQ(c2.Text(), all);
 }
+
+TEST(ScriptCompiler, LongStringResultsAreNotFolded) {
+  ScriptFixture f;
+  CCode code("1000000000 * 'abc'", true);
+  ASSERT_TRUE(code.Compile(f.state));
+  EXPECT_EQ(code.Kind(), CCode::kExpression);
+  EXPECT_EQ(f.Real("return string_length(20 * 'abc')"), 60.0);
+}

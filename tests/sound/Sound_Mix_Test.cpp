@@ -189,7 +189,7 @@ TEST(SoundMix, EffectListOrderAndParameters) {
   EXPECT_FALSE(platform::SetChorus(*flanger, {50, 10, 25, 1.1f, 1, 16, 3}));  // delay above 4
 }
 
-TEST(SoundMix, ThreeDimensionalDistanceSideAndDoppler) {
+TEST(SoundMix, ThreeDimensionalDistanceAndSide) {
   HeadlessSound h("3d");
   const int32_t near = h.Load(ConstantWav(8000, 44100), 2);
   const int32_t far = h.Load(ConstantWav(8000, 44100), 2);

@@ -114,6 +114,29 @@ int CSurfaceTable::surface_getpixel(int id, int x, int y) {
   return int((p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16);
 }
 
+bool CSurfaceTable::surface_copy(int dest, int x, int y, int src) {
+  const RSurface* s = get(src);
+  return s && surface_copy_part(dest, x, y, src, 0, 0, s->width, s->height);
+}
+
+bool CSurfaceTable::surface_copy_part(int dest, int x, int y, int src, int xs, int ys, int ws, int hs) {
+  const RSurface* d = get(dest);
+  const RSurface* s = get(src);
+  IDevice* device = device_.device();
+  if (!d || !s || !device) return false;
+  // Cut the source rectangle to the source, then to where it lands in the destination.
+  if (xs < 0) { x -= xs; ws += xs; xs = 0; }
+  if (ys < 0) { y -= ys; hs += ys; ys = 0; }
+  if (x < 0) { xs -= x; ws += x; x = 0; }
+  if (y < 0) { ys -= y; hs += y; y = 0; }
+  ws = std::min({ws, s->width - xs, d->width - x});
+  hs = std::min({hs, s->height - ys, d->height - y});
+  if (ws < 1 || hs < 1) return false;
+  TBitmap32 block(ws, hs);
+  if (!device->read_pixels(textures_.device_handle(s->texture), {xs, ys, ws, hs}, block.pixels.data())) return false;
+  return device->upload_texture(textures_.device_handle(d->texture), x, y, ws, hs, block.pixels.data(), ws);
+}
+
 RImageStrip CSurfaceTable::strip(int id) const {
   const RSurface* s = get(id);
   if (!s) return {};

@@ -41,6 +41,11 @@ class CSurfaceTable {
   // The game colour (0xBBGGRR) of one pixel of a surface; 0 outside or for an invalid id.
   int surface_getpixel(int id, int x, int y);
 
+  // Copies a rectangle of `src` (all of it for surface_copy) into `dest` with its top-left at
+  // (x, y), pixels and alpha as they are, cut to both surfaces. The two may be the same.
+  bool surface_copy(int dest, int x, int y, int src);
+  bool surface_copy_part(int dest, int x, int y, int src, int xs, int ys, int ws, int hs);
+
   // Image strip of one surface, for the image drawing functions (valid until the next
   // surface is created).
   RImageStrip strip(int id) const;

@@ -90,5 +90,35 @@ TEST_F(Surfaces, SurfaceKeepsItsAlphaUnlikeTheScreen) {
   EXPECT_EQ(device_->capture_screen(0, 0, 1, 1)->At(0, 0) >> 24, 255u);
 }
 
+TEST_F(Surfaces, CopyKeepsPixelsAndAlphaAndIsCutToBothSurfaces) {
+  const int a = surfaces_->surface_create(8, 8);
+  const int b = surfaces_->surface_create(6, 6);
+  ASSERT_TRUE(surfaces_->surface_set_target(a));
+  device_->clear_alpha(0x0000FF, 0.5);  // red at half alpha
+  ASSERT_TRUE(surfaces_->surface_set_target(b));
+  device_->clear_alpha(0xFF0000, 1);  // blue
+  surfaces_->surface_reset_target();
+
+  // The 8×8 surface lands at (4, −2) of the 6×6 one: only its part (0, 2)..(1, 7) fits.
+  ASSERT_TRUE(surfaces_->surface_copy(b, 4, -2, a));
+  auto pixels = surfaces_->surface_read(b, 0, 0, 6, 6);
+  ASSERT_TRUE(pixels.has_value());
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t p = pixels->At(x, y);
+      if (x >= 4) {
+        EXPECT_EQ(p & 0xFFFFFF, 0xFF0000u) << x << "," << y;
+        EXPECT_NEAR(int(p >> 24), 128, 1);
+      } else {
+        EXPECT_EQ(p, 0xFF0000FFu) << x << "," << y;
+      }
+    }
+  // A part of a surface onto itself; nothing to copy is refused.
+  ASSERT_TRUE(surfaces_->surface_copy_part(b, 0, 0, b, 4, 0, 2, 2));
+  EXPECT_EQ(surfaces_->surface_getpixel(b, 1, 1), 0x0000FF);
+  EXPECT_FALSE(surfaces_->surface_copy_part(b, 6, 0, a, 0, 0, 2, 2));
+  EXPECT_FALSE(surfaces_->surface_copy(b, 0, 0, 42));
+}
+
 }  // namespace
 }  // namespace bk

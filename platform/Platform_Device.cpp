@@ -144,6 +144,7 @@ class CGLDevice final : public IDevice {
     release_backbuffer();
     if (samplers_[0]) gl_.DeleteSamplers(4, samplers_);
     if (vbo_) gl_.DeleteBuffers(1, &vbo_);
+    if (ibo_) gl_.DeleteBuffers(1, &ibo_);
     if (vao_) gl_.DeleteVertexArrays(1, &vao_);
     for (auto& p : programs_)
       if (p.id) gl_.DeleteProgram(p.id);
@@ -166,7 +167,9 @@ class CGLDevice final : public IDevice {
     gl_.GenVertexArrays(1, &vao_);
     gl_.BindVertexArray(vao_);
     gl_.GenBuffers(1, &vbo_);
+    gl_.GenBuffers(1, &ibo_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
     gl_.EnableVertexAttribArray(0);
     gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
     gl_.EnableVertexAttribArray(1);
@@ -349,45 +352,56 @@ class CGLDevice final : public IDevice {
       flush();
       batch_key_ = key;
     }
+    // Vertices go in as given; the indices turn strips and fans into lists.
+    const uint32_t base = uint32_t(batch_.size());
+    size_t used = n;
     switch (kind) {
       case PrimitiveKind::PointList:
+        for (size_t i = 0; i < n; ++i) batch_index_.push_back(base + uint32_t(i));
+        break;
       case PrimitiveKind::TriangleList:
-        batch_.insert(batch_.end(), v.begin(), v.begin() + (kind == PrimitiveKind::TriangleList ? n - n % 3 : n));
+        used = n - n % 3;
+        for (size_t i = 0; i < used; ++i) batch_index_.push_back(base + uint32_t(i));
         break;
       case PrimitiveKind::LineList:
-        batch_.insert(batch_.end(), v.begin(), v.begin() + (n - n % 2));
+        used = n - n % 2;
+        for (size_t i = 0; i < used; ++i) batch_index_.push_back(base + uint32_t(i));
         break;
       case PrimitiveKind::LineStrip:
         for (size_t i = 1; i < n; ++i) {
-          batch_.push_back(v[i - 1]);
-          batch_.push_back(v[i]);
+          batch_index_.push_back(base + uint32_t(i - 1));
+          batch_index_.push_back(base + uint32_t(i));
         }
         break;
       case PrimitiveKind::TriangleStrip:
         for (size_t i = 2; i < n; ++i) {
           // Every other triangle of a strip is stored the other way round to keep its winding.
-          if (i % 2 == 0) {
-            batch_.push_back(v[i - 2]);
-            batch_.push_back(v[i - 1]);
-          } else {
-            batch_.push_back(v[i - 1]);
-            batch_.push_back(v[i - 2]);
-          }
-          batch_.push_back(v[i]);
+          const uint32_t a = base + uint32_t(i % 2 == 0 ? i - 2 : i - 1);
+          const uint32_t b = base + uint32_t(i % 2 == 0 ? i - 1 : i - 2);
+          batch_index_.insert(batch_index_.end(), {a, b, base + uint32_t(i)});
         }
         break;
-      case PrimitiveKind::TriangleFan:
+      case PrimitiveKind::TriangleFan: {
+        if (n < 3) break;
+        const size_t at = batch_index_.size();
+        batch_index_.resize(at + (n - 2) * 3);
+        uint32_t* out = batch_index_.data() + at;
         for (size_t i = 2; i < n; ++i) {
-          batch_.push_back(v[0]);
-          batch_.push_back(v[i - 1]);
-          batch_.push_back(v[i]);
+          *out++ = base;
+          *out++ = base + uint32_t(i - 1);
+          *out++ = base + uint32_t(i);
         }
         break;
+      }
     }
+    batch_.insert(batch_.end(), v.begin(), v.begin() + used);
   }
 
   void flush() override {
-    if (batch_.empty()) return;
+    if (batch_index_.empty()) {
+      batch_.clear();
+      return;
+    }
     const RTextureRecord* rec = batch_key_.texture ? find(batch_key_.texture) : nullptr;
     int program = 0;
     if (rec) program |= kTextured | (states_.color_modulate ? kModulate : 0);
@@ -396,6 +410,7 @@ class CGLDevice final : public IDevice {
     std::string error;
     if (!use_program(program, error)) {
       batch_.clear();
+      batch_index_.clear();
       return;
     }
     float bias_u = 0, bias_v = 0;
@@ -417,9 +432,12 @@ class CGLDevice final : public IDevice {
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh buffer each time lets the driver keep drawing from the previous one.
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(), GL_STREAM_DRAW);
-    gl_.DrawArrays(batch_key_.mode, 0, GLsizei(batch_.size()));
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch_index_.size() * sizeof(uint32_t)), batch_index_.data(),
+                   GL_STREAM_DRAW);
+    gl_.DrawElements(batch_key_.mode, GLsizei(batch_index_.size()), GL_UNSIGNED_INT, nullptr);
     ++draw_calls_;
     batch_.clear();
+    batch_index_.clear();
   }
 
   bool read_pixels(int target, const RRect& r, uint32_t* out) override {
@@ -657,7 +675,7 @@ class CGLDevice final : public IDevice {
   std::array<RProgram, kProgramCount> programs_{};
   int current_program_ = -1;
   uint64_t transforms_serial_ = 0, viewport_serial_ = 0, fog_serial_ = 0;
-  GLuint vao_ = 0, vbo_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint samplers_[4] = {0, 0, 0, 0};
   GLuint backbuffer_fbo_ = 0;
   GLuint backbuffer_rb_[2] = {0, 0};
@@ -674,6 +692,7 @@ class CGLDevice final : public IDevice {
   RDeviceStates states_;
   RBatchKey batch_key_;
   std::vector<RVertex> batch_;
+  std::vector<uint32_t> batch_index_;
   uint64_t draw_calls_ = 0;
 };
 

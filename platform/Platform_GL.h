@@ -74,6 +74,7 @@ namespace bk {
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                   \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)           \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                     \
+  X(PFNGLDRAWELEMENTSPROC, DrawElements)                                 \
   X(PFNGLGENSAMPLERSPROC, GenSamplers)                                   \
   X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                             \
   X(PFNGLBINDSAMPLERPROC, BindSampler)                                   \

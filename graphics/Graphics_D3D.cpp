@@ -231,6 +231,13 @@ std::optional<TBitmap32> CGraphicsDevice::capture_screen(int x, int y, int w, in
   return bitmap;
 }
 
+std::vector<uint8_t> CGraphicsDevice::screen_file(int x, int y, int w, int h, bool png) {
+  auto image = capture_screen(x, y, w, h);
+  if (!image) return {};
+  make_opaque(*image);
+  return png ? EncodePngFile(*image) : EncodeBitmapFile(*image);
+}
+
 int CGraphicsDevice::get_pixel(int x, int y) {
   auto pixel = capture_screen(x, y, 1, 1);
   if (!pixel) return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "graphics/Graphics_Bitmap.h"
 #include "graphics/Graphics_Matrix.h"
@@ -106,6 +107,9 @@ class CGraphicsDevice {
 
   // Reads a rectangle of the used back buffer (opaque pixels); nothing for an empty rectangle.
   std::optional<TBitmap32> capture_screen(int x, int y, int w, int h);
+  // A rectangle of the screen as a file: PNG with every alpha 255, or else a Windows bitmap.
+  // Empty when nothing can be captured.
+  std::vector<uint8_t> screen_file(int x, int y, int w, int h, bool png);
   // The game colour of one back-buffer pixel; 0 when it cannot be read.
   int get_pixel(int x, int y);
 

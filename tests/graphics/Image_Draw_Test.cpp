@@ -342,5 +342,23 @@ TEST_F(ImageDraw, ScreenshotBecomesAnOpaquePng) {
   EXPECT_NEAR(int(back->At(1, 1) & 0xFF), 128, 1);
 }
 
+TEST_F(ImageDraw, ScreenFilesArePngOrBitmap) {
+  const int tex = make_texture(2, 2, [](int, int) { return kGreen; });
+  textures_->draw_texture_rect(tex, 1, 1, 3, 3, 0xFFFFFF, 0.5);
+  const std::vector<uint8_t> png = device_->screen_file(0, 0, 4, 4, true);
+  auto from_png = DecodePngFile(png);
+  ASSERT_TRUE(from_png.has_value());
+  EXPECT_EQ(from_png->width, 4);
+  for (uint32_t p : from_png->pixels) EXPECT_EQ(p >> 24, 255u);
+  EXPECT_NEAR(int(from_png->At(1, 1) >> 8 & 0xFF), 128, 1);
+  const std::vector<uint8_t> bmp = device_->screen_file(0, 0, 4, 4, false);
+  ASSERT_GT(bmp.size(), 2u);
+  EXPECT_EQ(bmp[0], 'B');
+  auto from_bmp = DecodeBitmapFile(bmp);
+  ASSERT_TRUE(from_bmp.has_value());
+  EXPECT_EQ(*from_bmp, *from_png);
+  EXPECT_TRUE(device_->screen_file(0, 0, 0, 0, true).empty());
+}
+
 }  // namespace
 }  // namespace bk

@@ -23,12 +23,13 @@ void CRealClock::sleep_us(int64_t n) {
   if (n <= 0) return;
   const int64_t deadline = time_us() + n;
   if (n >= 2000) SDL_Delay(uint32_t((n - 1000) / 1000));
-  while (time_us() < deadline) {
+  // Messages are handled at least once per sleep, also when the coarse wait overslept.
+  do {
     if (pump_) pump_();
     const int64_t left = deadline - time_us();
     // Yield the processor in small slices rather than spinning at full speed.
     if (left > 1500) SDL_Delay(1);
-  }
+  } while (time_us() < deadline);
 }
 
 }  // namespace bk

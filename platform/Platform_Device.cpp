@@ -89,6 +89,8 @@ void main() {
 }
 )";
 
+constexpr GLint kMaxTextureSize = 8192;
+
 enum ProgramSwitch { kTextured = 1, kModulate = 2, kAlphaTest = 4, kFog = 8, kProgramCount = 16 };
 
 GLenum gl_blend_factor(int factor, bool source) {
@@ -160,6 +162,8 @@ class CGLDevice final : public IDevice {
     const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
     renderer_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
+    // Games were made for devices of at most this size; larger textures only cost memory.
+    max_texture_size_ = std::min<GLint>(max_texture_size_, kMaxTextureSize);
     // The two programs nearly every frame uses are built at once, so that a driver without
     // them fails here rather than while drawing.
     if (!use_program(0, error) || !use_program(kTextured | kModulate, error)) return false;
@@ -217,8 +221,12 @@ class CGLDevice final : public IDevice {
     gl_.GenTextures(1, &rec.name);
     gl_.BindTexture(GL_TEXTURE_2D, rec.name);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    std::vector<uint32_t> zero(size_t(w) * h, 0);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+    // Cleared in bands of rows, so that a large texture needs no image-sized buffer.
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    const int band = std::max(1, std::min(h, (1 << 20) / w));
+    const std::vector<uint32_t> zero(size_t(w) * band, 0);
+    for (int y = 0; y < h; y += band)
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, std::min(band, h - y), GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
     bound_texture_dirty_ = true;
     if (gl_.GetError() != GL_NO_ERROR) {
       gl_.DeleteTextures(1, &rec.name);

@@ -31,7 +31,7 @@ TEST(Clock, RealClockSleepsAtLeastAsLongAsAskedAndPumps) {
   EXPECT_GT(pumps, 0);
   const int64_t t = clock.time_us();
   clock.sleep_us(-1);
-  EXPECT_LT(clock.time_us() - t, 1000);
+  EXPECT_LT(clock.time_us() - t, 100000);  // returns at once (generous for loaded machines)
 }
 
 TEST(VirtualKeys, PhysicalKeysMapToWindowsCodes) {

@@ -517,8 +517,39 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
   return CallScript(st_, index - kFirstScriptFunction, cx_.self, cx_.other, args.v, argc, out);
 }
 
+// The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
+// variable with a pure right side; false leaves everything to the general path.
+inline bool RealAssign(int32_t op, RValue& slot, double d, bool exists) {
+  if (op == kTokAssign) { slot.SetReal(d); return true; }
+  if (!exists || !slot.IsReal()) return false;
+  switch (op) {
+    case kTokAddAssign: slot.SetReal(slot.RawReal() + d); return true;
+    case kTokSubAssign: slot.SetReal(slot.RawReal() - d); return true;
+    case kTokMulAssign: slot.SetReal(slot.RawReal() * d); return true;
+    default: return false;
+  }
+}
+
 int32_t Interpreter::Assign(const RToken& n) {
   const RToken& target = n.children[0];
+  if (target.kind == kNodeSimpleVariable && n.children[1].pure) {
+    double d;
+    if (target.slot >= 0) {
+      RVariable& v = cx_.slots[size_t(target.slot)];
+      if ((v.id != 0 || n.value == kTokAssign) && NumLeaf(n.children[1], d) &&
+          RealAssign(n.value, v.value, d, v.id != 0)) {
+        v.id = target.value;
+        return kExecNormal;
+      }
+    } else if ((target.owner == kOwnerImplicit || target.owner == kOwnerSelf) &&
+               target.value >= kFirstUserVariable && !IsGlobalVar(st_, target.value)) {
+      CVariableList& store = cx_.self->variables;
+      int32_t i = store.FindHint(target.value, target.hint);
+      if (i >= 0 && NumLeaf(n.children[1], d) &&
+          RealAssign(n.value, const_cast<RValue&>(store.At(i).value), d, true))
+        return kExecNormal;
+    }
+  }
   int32_t owner, index;
   if (!Locate(target, owner, index)) return kExecError;
   RValue value_store;

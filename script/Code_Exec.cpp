@@ -552,6 +552,21 @@ int32_t Interpreter::Assign(const RToken& n) {
   }
   int32_t owner, index;
   if (!Locate(target, owner, index)) return kExecError;
+  if (n.children[1].pure) {
+    double d;
+    if (NumLeaf(n.children[1], d)) {
+      if (n.value == kTokAssign) {
+        if (RValue* p = Create(owner, target, index)) {
+          p->SetReal(d);
+          return kExecNormal;
+        }
+      } else {
+        bool plain;
+        if (const RValue* p = Lookup(owner, target, index, plain))
+          if (RealAssign(n.value, *const_cast<RValue*>(p), d, true)) return kExecNormal;
+      }
+    }
+  }
   RValue value_store;
   const RToken& rhs = n.children[1];
   const RValue* peeked = Peek(rhs);

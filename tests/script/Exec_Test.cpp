@@ -226,3 +226,18 @@ TEST(ScriptVariables, CopyingBetweenVariablesWhileTheStoreGrows) {
   code += " var l0; l0 = v69; global.g0 = l0; global.g1 = global.g0; s = 's'; s += s; return global.g1 + s";
   EXPECT_EQ(f.Str(code), "textss");
 }
+
+TEST(ScriptStatements, AssignmentFastPathsKeepTheRules) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Message("var l; l += 1"), "Unknown variable l");
+  EXPECT_EQ(f.Message("var s; s = 'a'; s += 1"), "Wrong type of arguments to +.");
+  EXPECT_EQ(f.Real("var s; s = 'a'; s = 2; s *= 3; s -= 1; return s"), 5.0);
+  EXPECT_EQ(f.Message("x2 = 'a'; x2 -= 1"), "Wrong type of arguments to -.");
+  EXPECT_EQ(f.Real("a[3] = 'q'; a[3] = 5; a[3] *= 2; return a[3]"), 10.0);
+  EXPECT_EQ(f.Message("u[2] += 1"), "Unknown variable u or array index out of bounds");
+  EXPECT_EQ(f.Real("v = 2; v /= 4; v |= 1; return v"), 1.0);
+  EXPECT_EQ(f.Message("w = 2; w /= 0"), "Division by 0.");
+  EXPECT_EQ(f.Real("globalvar gq; gq = 3; gq += 1; return global.gq"), 4.0);
+  EXPECT_EQ(f.Real("x = 3; x += 2; return x"), 5.0);  // a built-in variable
+  EXPECT_EQ(f.self->x, 5.0);
+}

@@ -31,7 +31,10 @@ bool CObject::Read(CStream& s, int32_t number_limit) {
     for (;;) {
       int32_t number = s.ReadInteger();
       if (number < 0) break;
-      if (number >= number_limit) return false;
+      // Collision and trigger events name objects and triggers; the others are key codes
+      // and small numbers.
+      bool indexed = type == kCollisionEventType || type == kTriggerEventType;
+      if (number >= (indexed ? number_limit : kMinEventNumberLimit)) return false;
       if (!GetEvent(type, number)->Read(s)) return false;
     }
   }

@@ -13,9 +13,11 @@ namespace bk {
 
 constexpr int32_t kObjectVersion = 430;
 constexpr int32_t kEventTypes = 12;
-// Event numbers are key codes, small counts, object or trigger indices; a stored number
-// at or above the limit the loader gives rejects the record.
+// Event numbers are key codes and small counts, or object and trigger indices for
+// collision and trigger events; a stored number at or above its limit rejects the record.
 constexpr int32_t kMinEventNumberLimit = 256;
+constexpr int32_t kCollisionEventType = 4;
+constexpr int32_t kTriggerEventType = 11;
 
 class CObject {
  public:
@@ -35,7 +37,8 @@ class CObject {
   const CEvent* FindEvent(int32_t type, int32_t number) const;
 
   // False for a wrong version, a highest event type beyond 11, an event number at or
-  // above number_limit, or a damaged event.
+  // above its limit (number_limit for collision and trigger events, 256 for the others),
+  // or a damaged event.
   bool Read(CStream& s, int32_t number_limit = kMinEventNumberLimit);
   void Write(CStream& s) const;
 };

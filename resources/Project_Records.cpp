@@ -252,7 +252,9 @@ class Reader {
       int32_t number = e.Has("number") && e.At("number").is_string()
                            ? Ref(e, "number", ResourceKind::kObject)
                            : e.Get<int32_t>("number", 0);
-      int32_t limit = EventNumberLimit(res_, res_.Count(ResourceKind::kObject));
+      int32_t limit = type == kCollisionEventType || type == kTriggerEventType
+                          ? EventNumberLimit(res_, res_.Count(ResourceKind::kObject))
+                          : kMinEventNumberLimit;
       CEvent* event = number < limit ? o.GetEvent(type, number) : nullptr;
       if (!event) throw ProjectError{e.Where("type") + ": no event of this type and number"};
       *event = Event(e);

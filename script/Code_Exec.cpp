@@ -500,6 +500,12 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
     args.n = i + 1;
     if (!Eval(n.children[size_t(i)], args.v[i])) return false;
   }
+  // Built-in handlers may read all 16 slots: the unused ones are the real 0.
+  const bool builtin = n.value >= 0 && n.value < kFirstScriptFunction;
+  if (builtin) {
+    for (int32_t i = argc; i < kArgumentSlots; ++i) new (&args.v[i]) RValue();
+    args.n = kArgumentSlots;
+  }
   const int32_t index = n.value;
   out.Clear();
   if (index >= 0 && index < kFirstScriptFunction) {

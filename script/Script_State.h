@@ -145,7 +145,7 @@ struct RFunctionCall {
   CScriptInstance* self;
   CScriptInstance* other;
   int32_t argc;
-  const RValue* args;  // argc values (at least 16 readable slots, unused ones real 0)
+  const RValue* args;  // 16 values: the argc arguments, then the real 0
   void* data;          // the family data given at registration
 };
 using BuiltinHandler = void (*)(const RFunctionCall& call, RValue& result);

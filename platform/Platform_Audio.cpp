@@ -380,9 +380,11 @@ void CAudioEngine::Output(int64_t frames) {
     Mix(mix_.data(), n);
     if (capture_ || device_ != 0) {
       out16_.resize(size_t(2 * n));
-      for (int32_t i = 0; i < 2 * n; ++i)
-        out16_[size_t(i)] =
-            int16_t(std::clamp(std::lround(mix_[size_t(i)] * 32768.0f), -32768L, 32767L));
+      for (int32_t i = 0; i < 2 * n; ++i) {
+        const float v = mix_[size_t(i)] * 32768.0f;
+        // Saturate; a value that is not a number (a broken effect state) is silence.
+        out16_[size_t(i)] = v == v ? int16_t(std::lround(std::clamp(v, -32768.0f, 32767.0f))) : 0;
+      }
       if (capture_) capture_->wav.Append(out16_);
       if (device_ != 0) SDL_QueueAudio(device_, out16_.data(), uint32_t(out16_.size() * 2));
     }

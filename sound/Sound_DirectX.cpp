@@ -1,6 +1,8 @@
 #include "sound/Sound_DirectX.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <filesystem>
 
 #include "platform/Platform_Files.h"
@@ -250,17 +252,30 @@ void CSoundSystem::SetCompressor(int32_t id, const platform::RCompressorParams& 
   SetEffectParams(id, EffectType::kCompressor, p, &platform::SetCompressor);
 }
 
+namespace {
+bool Finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+}  // namespace
+
+// 3-D values that are not finite numbers are refused: they would make the channel's whole
+// mix undefined.
 void CSoundSystem::Set3DPosition(int32_t id, double x, double y, double z) {
+  if (!Finite({x, y, z})) return;
   if (RSoundSample* s = Mixed(id))
     if (platform::R3DSettings* d = engine_.Settings3D(s->channel)) d->position = {x, y, z};
 }
 
 void CSoundSystem::Set3DVelocity(int32_t id, double x, double y, double z) {
+  if (!Finite({x, y, z})) return;
   if (RSoundSample* s = Mixed(id))
     if (platform::R3DSettings* d = engine_.Settings3D(s->channel)) d->velocity = {x, y, z};
 }
 
 void CSoundSystem::Set3DDistance(int32_t id, double minimum, double maximum) {
+  if (!Finite({minimum, maximum})) return;
   if (RSoundSample* s = Mixed(id))
     if (platform::R3DSettings* d = engine_.Settings3D(s->channel)) {
       d->min_distance = minimum;
@@ -282,6 +297,7 @@ void CSoundSystem::Set3DCone(int32_t id, double x, double y, double z, int32_t i
 void CSoundSystem::SetMasterVolume(double v) { engine_.SetMasterVolume(MasterVolumeLevel(v)); }
 
 void CSoundSystem::SetBackgroundTempo(double factor) {
+  if (std::isnan(factor)) factor = 0.01;
   engine_.SetMasterTempo(std::clamp(factor, 0.01, 100.0));
 }
 

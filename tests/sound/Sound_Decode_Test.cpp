@@ -118,3 +118,18 @@ TEST(SoundDecode, OggVorbisFile) {
   EXPECT_NEAR(Rms(lr, 0, 4410, 17640), 0.5 * 32767 / std::sqrt(2.0), 600);
   EXPECT_EQ(Rms(lr, 0, 23000, 26000), 0.0);
 }
+
+TEST(SoundDecode, Mp3File) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadAudioFile(BKRUN_TEST_DATA "/sound/tone440.mp3", bytes));
+  EXPECT_EQ(platform::DetectAudioFormat(bytes), platform::AudioFormat::kMp3);
+  RAudioClip clip;
+  if (!platform::DecodeMp3(bytes, clip)) GTEST_SKIP() << "no MP3 decoder library installed";
+  EXPECT_EQ(clip.rate, 22050);
+  EXPECT_EQ(clip.channels, 1);
+  // Half a second of a 440 Hz tone; the encoder adds some padding at both ends.
+  EXPECT_NEAR(double(clip.Frames()), 11025, 2500);
+  double sum = 0;
+  for (int16_t s : clip.samples) sum += double(s) * s;
+  EXPECT_NEAR(std::sqrt(sum / double(clip.samples.size())), 16000 / std::sqrt(2.0), 2500);
+}

@@ -198,6 +198,11 @@ TEST(SoundMix, ThreeDimensionalDistanceAndSide) {
   h.system.Set3DPosition(far, 0, 0, 4);  // four times the minimum distance: a quarter
   h.system.Set3DPosition(side, 5, 0, 0);
   h.system.Set3DDistance(side, 5, 100);
+  // Values that are not numbers are refused and leave the settings as they were.
+  h.system.Set3DPosition(near, std::nan(""), 0, 0);
+  h.system.Set3DDistance(side, 5, std::nan(""));
+  EXPECT_EQ(h.system.engine().Settings3D(h.system.Sample(near)->channel)->position.z, 1);
+  EXPECT_EQ(h.system.engine().Settings3D(h.system.Sample(side)->channel)->max_distance, 100);
   for (int32_t s : {near, far, side}) {
     h.system.Play(s, false);
     h.Milliseconds(10);

@@ -1,5 +1,6 @@
 // Game start and end, entering and leaving rooms, persistent rooms and instances, and the
 // room order.
+#include <algorithm>
 #include <chrono>
 
 #include "runtime/Run_Main.h"
@@ -12,6 +13,11 @@ namespace bk {
 
 void CRuntime::StartGame() {
   BuildEventLists();
+  // Ids continue after every id placed in a room, so a new instance never takes one.
+  for (int32_t r = 0; r < res.rooms.Count(); ++r)
+    if (const CRoom* room = res.rooms.Get(r))
+      for (const RRoomInstance& ri : room->instances)
+        g.last_instance_id = std::max(g.last_instance_id, ri.id);
   ResetGlobals(script);
   g.score = 0;
   g.lives = -1;

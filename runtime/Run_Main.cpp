@@ -97,8 +97,8 @@ int CRuntime::RunGame() {
   bool go_on = !Pending() || HandlePending();
   while (go_on && !fatal) {
     RunStep();
-    if (options.frames >= 0 && step_count >= options.frames && !Pending())
-      g.pending_room = kPendingEnd;
+    // The last step asked for ends the game as game_end does, whatever else is pending.
+    if (options.frames >= 0 && step_count >= options.frames) g.pending_room = kPendingEnd;
     int64_t now = clock_->time_us();
     if (now < last) last = now;
     if (room_ && room_->settings.speed < 1) room_->settings.speed = 1;
@@ -132,34 +132,40 @@ void CRuntime::RunStep() {
   ++step_count;
   if (!room_) return;
   if (game.settings.FreezeOnFocusLoss && !front_->WindowActive()) return;
+  // Each phase, then the pending-room check that ends the step early.
+  auto phase = [this](const char* name) {
+    if (after_phase) after_phase(name);
+    return !Pending() && room_;
+  };
   SpecialKeys();
   if (!front_->WindowActive()) input.Clear();
-  if (Pending()) return;
+  if (!phase("special keys")) return;
   SavePreviousPositions();
   RunTriggers(kTriggerBeginStep);
   PerformListedEvent(kEvStep, kStepBegin);
-  if (Pending()) return;
+  if (!phase("begin step")) return;
   RunTimeLines();
-  if (Pending()) return;
+  if (!phase("time lines")) return;
   RunAlarms();
-  if (Pending()) return;
+  if (!phase("alarms")) return;
   KeyboardEvents();
-  if (Pending()) return;
+  if (!phase("keyboard")) return;
   JoystickEvents();
-  if (Pending()) return;
+  if (!phase("joystick")) return;
   MouseEvents();
-  if (Pending()) return;
+  if (!phase("mouse")) return;
   RunTriggers(kTriggerStep);
   PerformListedEvent(kEvStep, kStepNormal);
-  if (Pending()) return;
+  if (!phase("step")) return;
   MoveInstances();
+  phase("motion");
   OutsideEvents();
-  if (Pending()) return;
+  if (!phase("outside")) return;
   CollisionEvents();
-  if (Pending()) return;
+  if (!phase("collision")) return;
   RunTriggers(kTriggerEndStep);
   PerformListedEvent(kEvStep, kStepEnd);
-  if (Pending()) return;
+  if (!phase("end step")) return;
   room_->RemoveDestroyed();
   if (g.automatic_draw) DrawRoom();
   for (CBack& b : room_->settings.backgrounds) {
@@ -167,6 +173,7 @@ void CRuntime::RunStep() {
     b.y += b.vertical_speed;
   }
   SaveScreenshotsForStep();
+  phase("draw");
   Animate();
   ++g.cursor_image;
   input.ClearStepFlags();

@@ -69,7 +69,8 @@ constexpr int32_t kActionStop = 10000000;
 class CRuntime final : public IScriptHost {
  public:
   // The game and the script state must outlive the runtime. The runtime makes itself the
-  // script state's host and registers the built-in variables, constants and functions.
+  // script state's host and registers the built-in variables, constants and functions, so
+  // each runtime needs a fresh script state of its own.
   CRuntime(GameFile& game, ScriptState& script, RRuntimeOptions options = {});
   ~CRuntime() override;
   CRuntime(const CRuntime&) = delete;
@@ -87,6 +88,9 @@ class CRuntime final : public IScriptHost {
   IGameFrontEnd& FrontEnd() { return *front_; }
   IClock& Clock() { return *clock_; }
 
+  // Called after each phase of a step with the phase's name (a debug channel; tests use it
+  // to look at the state between phases).
+  std::function<void(const char* phase)> after_phase;
   // Standard output of the game (show_debug_message, headless dialogs); tests capture it.
   std::function<void(const std::string&)> output;
 

@@ -310,3 +310,46 @@ TEST(Sprites, BadBitmapLeavesAnEmptySubImageAndTheSpriteLoads) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+// A background section of an empty slot and one background stored with this version.
+CStream BackgroundSection(int32_t version) {
+  CStream section;
+  section.WriteInteger(kSectionVersion);
+  section.WriteInteger(2);
+  CStream empty;
+  empty.WriteBoolean(false);
+  empty.WriteInteger(12345);  // nothing after the flag is read for an empty slot
+  section.WriteCompressedStream(empty);
+  CStream slot;
+  slot.WriteBoolean(true);
+  slot.WriteString("bg");
+  CBackground().Write(slot);
+  slot.Seek(4 + 4 + 2);
+  slot.WriteInteger(version);
+  section.WriteCompressedStream(slot);
+  section.Seek(0);
+  return section;
+}
+
+TEST(Sections, RejectedRecordFailsItsSectionAndEmptySlotsReadNothingMore) {
+  GameResources res;
+  CStream good = BackgroundSection(kBackgroundVersion);
+  ASSERT_TRUE(ReadBackgroundSection(good, res));
+  EXPECT_EQ(res.backgrounds.Count(), 2);
+  EXPECT_FALSE(res.backgrounds.Exists(0));
+  EXPECT_EQ(res.backgrounds.names[1], "bg");
+  CStream bad = BackgroundSection(800);
+  EXPECT_FALSE(ReadBackgroundSection(bad, res));
+
+  CStream wrong_section;
+  wrong_section.WriteInteger(810);
+  wrong_section.WriteInteger(0);
+  wrong_section.Seek(0);
+  EXPECT_FALSE(ReadSpriteSection(wrong_section, res));
+}
+
+}  // namespace
+}  // namespace bk

@@ -82,6 +82,7 @@ class Interpreter {
   // when anything is not the plain real case (the caller then evaluates it normally,
   // which is unobservable as a second evaluation because the tree is pure).
   bool Num(const RToken& n, double& out);
+  bool NumBuiltin(int32_t id, double& out);
   // Num with constants and `local` slots handled inline (the common leaves).
   bool NumLeaf(const RToken& n, double& out) {
     if (n.kind == kNodeConstant) {
@@ -108,6 +109,10 @@ class Interpreter {
     return Num(n, out);
   }
   bool Call(const RToken& n, RValue& out);
+  [[gnu::noinline]] int32_t CallStatement(const RToken& n) {
+    RValue v;
+    return Call(n, v) ? kExecNormal : kExecError;
+  }
   bool Binary(const RToken& n, RValue& out);
   int32_t Assign(const RToken& n);
   int32_t With(const RToken& n);
@@ -344,6 +349,22 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
   }
 }
 
+// The rare cases of Num, kept out of line so Num itself stays small.
+[[gnu::noinline]] bool NumOperate(int32_t op, double a, double b, double& out) {
+  RValue l(a);
+  if (BinaryOperate(op, l, RValue(b))) return false;
+  out = l.RawReal();
+  return true;
+}
+
+[[gnu::noinline]] bool Interpreter::NumBuiltin(int32_t id, double& out) {
+  RValue v;
+  GetBuiltin(st_, id, cx_.self, 0, v);
+  if (!v.IsReal()) return false;
+  out = v.RawReal();
+  return true;
+}
+
 bool Interpreter::Num(const RToken& n, double& out) {
   switch (n.kind) {
     case kNodeConstant:
@@ -356,13 +377,8 @@ bool Interpreter::Num(const RToken& n, double& out) {
       if (!p) {
         if (plain) return false;
         const int32_t owner = n.owner;
-        if ((owner == kOwnerImplicit || owner == kOwnerSelf) && n.value < kFirstUserVariable) {
-          RValue v;
-          GetBuiltin(st_, n.value, cx_.self, 0, v);
-          if (!v.IsReal()) return false;
-          out = v.RawReal();
-          return true;
-        }
+        if ((owner == kOwnerImplicit || owner == kOwnerSelf) && n.value < kFirstUserVariable)
+          return NumBuiltin(n.value, out);
         return false;
       }
       if (!p->IsReal()) return false;
@@ -424,12 +440,8 @@ bool Interpreter::Num(const RToken& n, double& out) {
         case kOpAnd: out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0; return true;
         case kOpOr: out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0; return true;
         case kOpXor: out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0; return true;
-        default: {
-          RValue l(a);
-          if (BinaryOperate(n.value, l, RValue(b))) return false;
-          out = l.RawReal();
-          return true;
-        }
+        default:
+          return NumOperate(n.value, a, b, out);
       }
     }
     default:
@@ -749,10 +761,8 @@ int32_t Interpreter::Statement(const RToken& n) {
         if (r != kExecNormal) return r;
       }
       return kExecNormal;
-    case kNodeCall: {
-      RValue v;
-      return Call(n, v) ? kExecNormal : kExecError;
-    }
+    case kNodeCall:
+      return CallStatement(n);
     case kTokIf: {
       bool truth = false;
       if (!Condition(n.children[0], "Expression expected", truth)) return kExecError;

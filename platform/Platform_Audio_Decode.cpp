@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -161,11 +162,12 @@ bool DecodeMsAdpcm(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioC
       for (int shift = 4; shift >= 0; shift -= 4) {
         const int n = (p[i] >> shift) & 15;
         const int sn = n >= 8 ? n - 16 : n;
-        int32_t pred = (s1[c] * c1[c] + s2[c] * c2[c]) / 256 + sn * delta[c];
-        pred = std::clamp(pred, -32768, 32767);
+        const int64_t guess = (int64_t(s1[c]) * c1[c] + int64_t(s2[c]) * c2[c]) / 256;
+        const int32_t pred = int32_t(std::clamp<int64_t>(guess + int64_t(sn) * delta[c], -32768, 32767));
         s2[c] = s1[c];
         s1[c] = pred;
-        delta[c] = std::max(16, kAdapt[n] * delta[c] / 256);
+        // Damaged data can make the step grow without end; keep it where it cannot overflow.
+        delta[c] = std::clamp(int32_t(int64_t(kAdapt[n]) * delta[c] / 256), 16, INT32_MAX / 768);
         out.push_back(int16_t(pred));
         c = (c + 1) % ch;
       }

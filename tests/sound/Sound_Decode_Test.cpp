@@ -99,6 +99,26 @@ TEST(SoundDecode, ImaAdpcmBlock) {
   for (int16_t s : clip.samples) EXPECT_EQ(s, 1000);
 }
 
+TEST(SoundDecode, MsAdpcmBlock) {
+  // One mono block of 21 bytes: predictor 0 (repeat the last sample), step 16, history
+  // 1000 and 1000, then 14 bytes of zero nibbles: 2 + 28 samples, all 1000.
+  std::vector<uint8_t> block(21, 0);
+  block[1] = 16;
+  block[3] = block[5] = 1000 & 0xFF;
+  block[4] = block[6] = 1000 >> 8;
+  RAudioClip clip;
+  ASSERT_TRUE(platform::DecodeWav(Riff(Fmt(2, 1, 11025, 4, 21), block), clip));
+  ASSERT_EQ(clip.Frames(), 30);
+  for (int16_t s : clip.samples) EXPECT_EQ(s, 1000);
+  // A long block of the largest nibble makes the step grow every sample; it must stay
+  // bounded and the samples in range.
+  std::vector<uint8_t> big(2048 + 7, 0x88);
+  big[0] = 0;
+  big[1] = 0xFF, big[2] = 0x7F;  // the largest step to begin with
+  ASSERT_TRUE(platform::DecodeWav(Riff(Fmt(2, 1, 11025, 4, uint16_t(big.size())), big), clip));
+  EXPECT_EQ(clip.Frames(), 2 + 2 * 2048);
+}
+
 TEST(SoundDecode, OggVorbisFile) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(platform::ReadAudioFile(BKRUN_TEST_DATA "/sound/tone440.ogg", bytes));

@@ -66,6 +66,11 @@ CAudioEngine::~CAudioEngine() { Close(); }
 
 bool CAudioEngine::Open(const RAudioOptions& options) {
   Close();
+  // A new run starts at time 0 with neutral master settings.
+  total_us_ = 0;
+  frames_mixed_ = 0;
+  master_ = 0;
+  tempo_ = 1;
   midi_ = std::make_unique<CMidiLibrary>(options.sound_font, kMixRate);
   bool ok = true;
   if (!options.capture_path.empty()) {

@@ -76,6 +76,7 @@ class CAudioEngine {
   bool Open(const RAudioOptions& options);
   void Close();  // stops everything, closes the device and finishes the capture file
   bool HasDevice() const { return device_ != 0; }
+  bool Capturing() const { return capture_ != nullptr; }
 
   // Sounds: WAV, OGG, MP3 or MIDI bytes. -1 when the data cannot be played.
   int32_t LoadSound(std::span<const uint8_t> bytes);

@@ -60,7 +60,7 @@ bool CSoundSystem::Initialise(const RSoundOptions& options) {
   audio.device = !options.headless;
   audio.capture_path = options.capture_path;
   audio.sound_font = options.sound_font;
-  const bool opened = engine_.Open(audio);
+  engine_.Open(audio);
   initialised_ = true;
   // Headless runs on the virtual clock, which is always there.
   performance_ = options.headless || engine_.HasDevice();
@@ -68,7 +68,7 @@ bool CSoundSystem::Initialise(const RSoundOptions& options) {
   player_channel_ = engine_.CreateChannel(false);
   player_file_.clear();
   player_sound_ = -1;
-  return opened || !performance_;
+  return options.capture_path.empty() || engine_.Capturing();
 }
 
 void CSoundSystem::ShutDown() {

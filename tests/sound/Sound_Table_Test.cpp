@@ -175,3 +175,19 @@ TEST(SoundTable, PreloadAndPreparationOnDemand) {
   // A freed slot is taken by the next sample.
   EXPECT_EQ(h.system.AllocateSample(0), s);
 }
+
+TEST(SoundTable, CaptureIntoAFolderThatDoesNotExistFails) {
+  CSoundSystem system;
+  RSoundOptions o;
+  o.headless = true;
+  o.capture_path = TempPath("no_such_folder/out.wav").string();
+  EXPECT_FALSE(system.Initialise(o));
+  // Sounds still play on the virtual clock.
+  const int32_t s = system.LoadFromMemory(ConstantWav(5, 44100), 0);
+  system.Play(s, false);
+  system.Advance(10000);
+  EXPECT_TRUE(system.IsPlaying(s));
+  o.capture_path.clear();
+  EXPECT_TRUE(system.Initialise(o));
+  EXPECT_EQ(system.Sample(s), nullptr);  // a new run starts with an empty table
+}

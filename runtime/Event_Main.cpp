@@ -262,7 +262,7 @@ void CRuntime::RunTimeLineMoment(CInstance* self, CInstance* other, int32_t time
 }
 
 void CRuntime::RunTimeLines() {
-  if (!room_) return;
+  if (!room_ || res.timelines.Count() == 0) return;
   const int32_t count = room_->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = room_->InstanceAt(i);

@@ -131,6 +131,10 @@ std::vector<int> tile_starts(double start, int tile, double lo, double hi, bool 
   }
   s %= tile;
   if (s >= 1) s -= tile;
+  // Coordinates far outside any room are cut so that the arithmetic stays in range.
+  lo = std::clamp(lo, -1e9, 1e9);
+  hi = std::clamp(hi, -1e9, 1e9);
+  if (lo >= hi) return out;
   if (s + tile < lo) s += int(std::floor((lo - tile - s) / tile)) * tile;
   while (s + tile < lo) s += tile;
   for (double p = s; p < hi; p += tile) out.push_back(int(p));

@@ -255,6 +255,9 @@ TEST(TileStarts, FollowTheTilingRule) {
   EXPECT_EQ(tile_starts(40, 32, 0, 100, false), (std::vector<int>{40}));
   EXPECT_EQ(tile_starts(140, 32, 0, 100, false), (std::vector<int>{}));
   EXPECT_EQ(tile_starts(0, 0, 0, 100, true), (std::vector<int>{}));
+  EXPECT_EQ(tile_starts(5, 1000, 1e15, 2e15, true).size(), 0u);  // far away: nothing, no overflow
+  // A tile that ends exactly where the area starts is still placed.
+  EXPECT_EQ(tile_starts(0, 32, 64, 65, true), (std::vector<int>{32, 64}));
 }
 
 TEST_F(ImageDraw, PointsLightThePixelAtTheirCoordinates) {

@@ -152,6 +152,9 @@ class CSdlWindow final : public IWindow {
       return false;
     }
     subsystems_ = SDL_INIT_VIDEO;
+    // Joysticks are read whether or not the window has the focus, as games poll them; a
+    // headless window never has it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) subsystems_ |= SDL_INIT_JOYSTICK;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

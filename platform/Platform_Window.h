@@ -29,7 +29,7 @@ struct RInputHandlers {
   std::function<void(bool focused)> focus;
 };
 
-// Joystick state in the classic form: axes 0..65535 with 32767 at rest.
+// Joystick state in the classic form: axes 0..65535, about 32767 at rest.
 struct RJoystickState {
   bool exists = false;
   std::string name;

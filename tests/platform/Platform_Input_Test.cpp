@@ -85,5 +85,31 @@ TEST_F(Input, EventsReachTheHandlersInOrder) {
   EXPECT_EQ(y, 34);
 }
 
+TEST_F(Input, JoysticksReportAxesFrom0To65535) {
+  EXPECT_FALSE(window_->joystick(1).exists);
+  EXPECT_FALSE(window_->joystick(3).exists);  // only joysticks 1 and 2
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 1);
+  if (index < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+  SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+  SDL_JoystickSetVirtualButton(stick, 2, SDL_PRESSED);
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_RIGHT);
+  const RJoystickState state = window_->joystick(1);
+  EXPECT_TRUE(state.exists);
+  EXPECT_EQ(state.axes, 2);
+  EXPECT_EQ(state.buttons, 4);
+  EXPECT_EQ(state.x, 0);
+  EXPECT_EQ(state.y, 65535);
+  EXPECT_NEAR(state.z, 32767, 1);  // an axis it does not have rests in the middle
+  EXPECT_EQ(state.button_bits, 4u);
+  EXPECT_EQ(state.pov, 9000);
+  EXPECT_FALSE(window_->joystick(2).exists);
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  EXPECT_FALSE(window_->joystick(1).exists);  // unplugged
+}
+
 }  // namespace
 }  // namespace bk

@@ -280,28 +280,69 @@ bool CAudioEngine::RenderVoice(RVoice& v, const RChannel& c, float* buf, int32_t
       speed *= std::clamp(kSpeedOfSound / std::max(kSpeedOfSound + away, 1.0), 0.25, 4.0);
     }
   }
-  const uint64_t step = uint64_t(std::llround(speed * 4294967296.0));
+  const uint64_t step = std::max<uint64_t>(1, uint64_t(std::llround(speed * 4294967296.0)));
   const uint64_t end = uint64_t(count) << 32;
+  const uint64_t last = uint64_t(count - 1) << 32;  // from here on the next frame wraps
+  const int16_t* data = clip.samples.data();
   constexpr float kScale = 1.0f / 32768.0f;
-  for (int32_t i = 0; i < frames; ++i) {
+  constexpr double kFraction = 1.0 / 4294967296.0;
+  int32_t i = 0;
+  while (i < frames) {
     if (v.position >= end) {
       if (!v.loop) return false;
       v.position %= end;
     }
+    // The stretch in which frame `at + 1` exists needs no wrapping: the tight loops.
+    if (v.position < last) {
+      const uint64_t fit = (last - v.position + step - 1) / step;
+      const int32_t n = int32_t(std::min<uint64_t>(fit, uint64_t(frames - i)));
+      float* out = buf + 2 * i;
+      uint64_t pos = v.position;
+      if (step == (uint64_t(1) << 32) && (pos & 0xFFFFFFFFu) == 0) {
+        const int16_t* src = data + (pos >> 32) * ch;
+        if (ch == 1)
+          for (int32_t k = 0; k < n; ++k) {
+            const float a = src[k] * kScale;
+            out[2 * k] += a;
+            out[2 * k + 1] += a;
+          }
+        else
+          for (int32_t k = 0; k < 2 * n; ++k) out[k] += src[k] * kScale;
+        pos += uint64_t(n) << 32;
+      } else if (ch == 1) {
+        for (int32_t k = 0; k < n; ++k, pos += step) {
+          const int16_t* p = data + (pos >> 32);
+          const float f = float(double(pos & 0xFFFFFFFFu) * kFraction);
+          const float a = (p[0] + (p[1] - p[0]) * f) * kScale;
+          out[2 * k] += a;
+          out[2 * k + 1] += a;
+        }
+      } else {
+        for (int32_t k = 0; k < n; ++k, pos += step) {
+          const int16_t* p = data + 2 * (pos >> 32);
+          const float f = float(double(pos & 0xFFFFFFFFu) * kFraction);
+          out[2 * k] += (p[0] + (p[2] - p[0]) * f) * kScale;
+          out[2 * k + 1] += (p[1] + (p[3] - p[1]) * f) * kScale;
+        }
+      }
+      v.position = pos;
+      i += n;
+      continue;
+    }
+    // The last frame of the sound: its partner is the first frame when looping.
     const int64_t at = int64_t(v.position >> 32);
-    const float frac = float(double(v.position & 0xFFFFFFFFu) / 4294967296.0);
-    int64_t next = at + 1;
-    if (next >= count) next = v.loop ? 0 : at;
+    const int64_t next = v.loop ? 0 : at;
+    const float f = float(double(v.position & 0xFFFFFFFFu) * kFraction);
     for (int k = 0; k < 2; ++k) {
       const int src = ch == 1 ? 0 : k;
-      const float a = clip.samples[size_t(at * ch + src)] * kScale;
-      const float b = clip.samples[size_t(next * ch + src)] * kScale;
-      buf[2 * i + k] += frac == 0 ? a : a + (b - a) * frac;
+      const float a = data[at * ch + src] * kScale;
+      const float b = data[next * ch + src] * kScale;
+      buf[2 * i + k] += f == 0 ? a : a + (b - a) * f;
     }
     v.position += step;
+    ++i;
   }
-  if (v.position >= end && !v.loop) return false;
-  return true;
+  return v.loop || v.position < end;
 }
 
 void CAudioEngine::Mix(float* out, int32_t frames) {

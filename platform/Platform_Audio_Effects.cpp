@@ -23,7 +23,7 @@ class CDelayLine {
   }
   void Push(float v) {
     buf_[at_] = v;
-    at_ = (at_ + 1) % buf_.size();
+    if (++at_ == buf_.size()) at_ = 0;
   }
   // The value pushed `delay` samples ago (1 = the last one), linearly interpolated.
   float Read(double delay) const {
@@ -31,8 +31,9 @@ class CDelayLine {
     delay = std::clamp(delay, 1.0, double(n - 1));
     const size_t whole = size_t(delay);
     const float frac = float(delay - double(whole));
-    const float a = buf_[(at_ + n - whole) % n];
-    const float b = buf_[(at_ + n - whole - 1) % n];
+    size_t i = at_ >= whole ? at_ - whole : at_ + n - whole;  // the value `whole` back
+    const float a = buf_[i];
+    const float b = buf_[i == 0 ? n - 1 : i - 1];
     return a + (b - a) * frac;
   }
 
@@ -235,7 +236,7 @@ class CReverbCore {
       const float y = buf[at];
       store_[c][k] = float(y * (1 - damp_) + store_[c][k] * damp_);
       buf[at] = float(x + store_[c][k] * feedback_[c][k]);
-      at = (at + 1) % buf.size();
+      if (++at == buf.size()) at = 0;
       sum += y;
     }
     float out = sum * 0.25f;
@@ -244,7 +245,7 @@ class CReverbCore {
       size_t& at = all_at_[c][k];
       const float b = buf[at];
       buf[at] = out + b * 0.5f;
-      at = (at + 1) % buf.size();
+      if (++at == buf.size()) at = 0;
       out = b - out;
     }
     return out;

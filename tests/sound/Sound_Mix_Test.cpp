@@ -216,6 +216,24 @@ TEST(SoundMix, ThreeDimensionalDistanceAndSide) {
   EXPECT_EQ(lr[2 * 982 + 1], 8000);
 }
 
+TEST(SoundMix, ThreeDimensionalCone) {
+  // A source one unit in front of the listener; its cone faces towards or away from it,
+  // or 67.5 degrees off, half way between the inside (90) and outside (180) cone angles.
+  auto level = [](double ox, double oz) {
+    HeadlessSound h("cone");
+    const int32_t s = h.Load(ConstantWav(8000, 4410), 2);
+    h.system.Set3DPosition(s, 0, 0, 1);
+    h.system.Set3DCone(s, ox, 0, oz, 90, 180, -2000);
+    h.system.Play(s, false);
+    h.Milliseconds(10);
+    return h.Capture()[2 * 100];
+  };
+  EXPECT_EQ(level(0, -1), 8000);  // facing the listener
+  EXPECT_EQ(level(0, 1), 800);    // facing away: the outside volume, -20 dB
+  EXPECT_EQ(level(std::sin(67.5 * std::numbers::pi / 180), -std::cos(67.5 * std::numbers::pi / 180)),
+            int16_t(std::lround(8000 * std::pow(10.0, -1000 / 2000.0))));
+}
+
 TEST(SoundMix, ThreeDimensionalVelocityShiftsThePitch) {
   // Counts the rising zero crossings of a 1000 Hz tone over a tenth of a second.
   auto crossings = [](double velocity) {

@@ -30,7 +30,6 @@ void CRuntime::StartGame() {
   } else {
     script.random_seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
   }
-  step_count = 0;
   room_states_.clear();
   room_states_.resize(size_t(res.rooms.Count()));
   carried_.clear();

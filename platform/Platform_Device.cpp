@@ -43,7 +43,7 @@ uniform mat4 u_world_view;
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
 uniform vec2 u_texel_bias;
-out vec4 v_color;
+SHADE out vec4 v_color;
 out vec2 v_uv;
 out float v_eye_z;
 void main() {
@@ -60,9 +60,10 @@ void main() {
 )";
 
 // One program per combination of the switches below, so that no fragment pays for a feature
-// that is off. Lighting and Gouraud/flat shading are reserved for 3-D drawing.
+// that is off. FLAT gives each triangle the colour of its first vertex. Lighting is reserved
+// for 3-D drawing.
 const char* kFragmentShader = R"(
-in vec4 v_color;
+SHADE in vec4 v_color;
 in vec2 v_uv;
 in float v_eye_z;
 uniform sampler2D u_texture;
@@ -91,7 +92,7 @@ void main() {
 
 constexpr GLint kMaxTextureSize = 8192;
 
-enum ProgramSwitch { kTextured = 1, kModulate = 2, kAlphaTest = 4, kFog = 8, kProgramCount = 16 };
+enum ProgramSwitch { kTextured = 1, kModulate = 2, kAlphaTest = 4, kFog = 8, kFlat = 16, kProgramCount = 32 };
 
 GLenum gl_blend_factor(int factor, bool source) {
   switch (factor) {
@@ -197,6 +198,7 @@ class CGLDevice final : public IDevice {
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.DepthFunc(GL_LEQUAL);
     gl_.FrontFace(GL_CCW);
+    gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl_.CullFace(GL_BACK);
     textures_.emplace_back();  // handle 0 is "no texture"
 
@@ -383,10 +385,11 @@ class CGLDevice final : public IDevice {
         break;
       case PrimitiveKind::TriangleStrip:
         for (size_t i = 2; i < n; ++i) {
-          // Every other triangle of a strip is stored the other way round to keep its winding.
-          const uint32_t a = base + uint32_t(i % 2 == 0 ? i - 2 : i - 1);
-          const uint32_t b = base + uint32_t(i % 2 == 0 ? i - 1 : i - 2);
-          batch_index_.insert(batch_index_.end(), {a, b, base + uint32_t(i)});
+          // Every other triangle of a strip turns the other way; it is stored reordered to
+          // keep its winding, still starting at its first vertex (whose colour flat shading uses).
+          const uint32_t first = base + uint32_t(i - 2), second = base + uint32_t(i - 1), third = base + uint32_t(i);
+          if (i % 2 == 0) batch_index_.insert(batch_index_.end(), {first, second, third});
+          else batch_index_.insert(batch_index_.end(), {first, third, second});
         }
         break;
       case PrimitiveKind::TriangleFan: {
@@ -394,10 +397,11 @@ class CGLDevice final : public IDevice {
         const size_t at = batch_index_.size();
         batch_index_.resize(at + (n - 2) * 3);
         uint32_t* out = batch_index_.data() + at;
+        // Each triangle starts at its rim vertex, which flat shading takes the colour of.
         for (size_t i = 2; i < n; ++i) {
-          *out++ = base;
           *out++ = base + uint32_t(i - 1);
           *out++ = base + uint32_t(i);
+          *out++ = base;
         }
         break;
       }
@@ -415,6 +419,7 @@ class CGLDevice final : public IDevice {
     if (rec) program |= kTextured | (states_.color_modulate ? kModulate : 0);
     if (states_.alpha_test) program |= kAlphaTest;
     if (states_.fog) program |= kFog;
+    if (!states_.gouraud) program |= kFlat;
     std::string error;
     if (!use_program(program, error)) {
       batch_.clear();
@@ -573,6 +578,7 @@ class CGLDevice final : public IDevice {
     if (index & kModulate) defines += "#define MODULATE\n";
     if (index & kAlphaTest) defines += "#define ALPHA_TEST\n";
     if (index & kFog) defines += "#define FOG\n";
+    defines += (index & kFlat) ? "#define SHADE flat\n" : "#define SHADE\n";
     auto compile = [&](GLenum type, const char* body) -> GLuint {
       GLuint shader = gl_.CreateShader(type);
       const char* parts[2] = {defines.c_str(), body};

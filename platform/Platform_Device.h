@@ -74,7 +74,7 @@ struct RDeviceStates {
   bool alpha_test = false;  // keeps only fragments with alpha above 0
   bool cull_ccw = false;    // drops triangles that turn counter-clockwise on the screen
   bool lighting = false;    // reserved for 3-D drawing
-  bool gouraud = true;      // reserved for 3-D drawing
+  bool gouraud = true;      // off: flat, each triangle in the colour of its first vertex
   bool fog = false;
   uint32_t fog_color = 0xFF000000;
   float fog_start = 0;

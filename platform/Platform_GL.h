@@ -24,6 +24,7 @@ namespace bk {
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                                       \
   X(PFNGLDEPTHMASKPROC, DepthMask)                                       \
   X(PFNGLCULLFACEPROC, CullFace)                                         \
+  X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)                           \
   X(PFNGLFRONTFACEPROC, FrontFace)                                       \
   X(PFNGLGENTEXTURESPROC, GenTextures)                                   \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                             \

@@ -94,5 +94,32 @@ TEST_F(RenderStates, LinesLightThePixelsBetweenTheirEnds) {
   EXPECT_EQ(rgb(2, 3), 0u);
 }
 
+TEST_F(RenderStates, FlatShadingTakesTheFirstVertexOfEachTriangle) {
+  IDevice* d = device_->device();
+  // One triangle with three colours; flat: all red. Gouraud: a mix in the middle.
+  const RVertex tri[3] = {{0, 0, 0, 0xFFFF0000, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}, {0, 30, 0, 0xFF0000FF, 0, 0}};
+  device_->set_shading(false);
+  d->draw(PrimitiveKind::TriangleList, 0, TextureAddress::Clamp, tri);
+  EXPECT_EQ(rgb(8, 8), 0xFF0000u);
+  EXPECT_EQ(rgb(25, 2), 0xFF0000u);
+  // A fan's triangles start at their rim vertex: vertex 1 for the first, vertex 2 for the second.
+  const RVertex fan[4] = {{40, 0, 0, 0xFFFF0000, 0, 0}, {60, 0, 0, 0xFF00FF00, 0, 0}, {60, 20, 0, 0xFF0000FF, 0, 0},
+                          {40, 20, 0, 0xFFFFFFFF, 0, 0}};
+  d->draw(PrimitiveKind::TriangleFan, 0, TextureAddress::Clamp, fan);
+  EXPECT_EQ(rgb(57, 3), 0x00FF00u);
+  EXPECT_EQ(rgb(43, 17), 0x0000FFu);
+  // A strip's triangles start at vertices 0 and 1.
+  const RVertex strip[4] = {{70, 0, 0, 0xFFFF0000, 0, 0}, {90, 0, 0, 0xFF00FF00, 0, 0}, {70, 20, 0, 0xFF0000FF, 0, 0},
+                            {90, 20, 0, 0xFFFFFFFF, 0, 0}};
+  d->draw(PrimitiveKind::TriangleStrip, 0, TextureAddress::Clamp, strip);
+  EXPECT_EQ(rgb(72, 3), 0xFF0000u);
+  EXPECT_EQ(rgb(88, 17), 0x00FF00u);
+  device_->set_shading(true);
+  d->draw(PrimitiveKind::TriangleList, 0, TextureAddress::Clamp, tri);
+  const uint32_t mixed = rgb(8, 8);
+  EXPECT_NE(mixed, 0xFF0000u);
+  EXPECT_GT(mixed >> 8 & 0xFF, 0u);
+}
+
 }  // namespace
 }  // namespace bk

@@ -5,6 +5,7 @@ namespace bk {
 namespace {
 
 using RenderStates = DrawTest;
+constexpr uint32_t kRedColor = 0xFF0000;
 
 TEST_F(RenderStates, InterpolationBlendsNeighbouringTexels) {
   // Black and white texels, stretched to 8 pixels wide.
@@ -119,6 +120,32 @@ TEST_F(RenderStates, FlatShadingTakesTheFirstVertexOfEachTriangle) {
   const uint32_t mixed = rgb(8, 8);
   EXPECT_NE(mixed, 0xFF0000u);
   EXPECT_GT(mixed >> 8 & 0xFF, 0u);
+}
+
+TEST_F(RenderStates, HiddenSurfacesIn3DModeUseDepthAndSkipTransparentTexels) {
+  // Ortho camera in 3-D mode so that depth is the only change.
+  device_->set_mode_3d(true);
+  device_->set_use_projection_3d(false);
+  device_->set_view_projection(0, 0, 200, 150, 0);
+  device_->set_hidden(true);
+  device_->clear(0);  // clears depth too in 3-D mode
+  const int red = make_texture(4, 4, [](int, int) { return kRedColor; });
+  TBitmap32 holed(4, 4, 0xFF0000FF);  // blue with a transparent column 0
+  for (int y = 0; y < 4; ++y) holed.At(0, y) = 0;
+  const int blue = textures_->texture_from_bitmap(holed);
+  device_->set_depth(100);
+  textures_->draw_texture_rect(blue, 0, 0, 4, 4, 0xFFFFFF, 1);
+  device_->set_depth(200);  // farther: hidden where blue is, visible through its hole
+  textures_->draw_texture_rect(red, 0, 0, 4, 4, 0xFFFFFF, 1);
+  EXPECT_EQ(rgb(2, 2), 0x0000FFu);
+  EXPECT_EQ(rgb(0, 2), 0xFF0000u);
+  device_->set_hidden(false);
+  textures_->draw_texture_rect(red, 0, 0, 4, 4, 0xFFFFFF, 1);
+  EXPECT_EQ(rgb(2, 2), 0xFF0000u);
+  device_->set_mode_3d(false);
+  EXPECT_EQ(device_->depth(), 0.0);
+  device_->set_depth(500);
+  EXPECT_EQ(device_->depth(), 0.0);  // outside 3-D mode the depth stays 0
 }
 
 }  // namespace

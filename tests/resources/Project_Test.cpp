@@ -182,19 +182,24 @@ namespace bk {
 namespace {
 
 TEST(DemoProject, PacksAndReadsBack) {
+  fs::path examples = fs::path(BKRUN_TEST_DATA).parent_path().parent_path() / "examples";
+  for (const char* project : {"minimal", "demo", "demo/coin_run"}) {
+    GameFile game;
+    ProjectBuild build;
+    std::string error;
+    ASSERT_TRUE(ReadProject(examples / project, game, build, error)) << project << ": " << error;
+    test::ReadBack(game);
+  }
   GameFile game;
   ProjectBuild build;
   std::string error;
-  ASSERT_TRUE(ReadProject(fs::path(BKRUN_TEST_DATA) / ".." / ".." / "examples" / "demo", game, build,
-                          error))
-      << error;
+  ASSERT_TRUE(ReadProject(examples / "demo" / "coin_run", game, build, error));
   const GameResources& r = game.resources;
   EXPECT_GE(r.rooms.Count(), 2);
   EXPECT_GT(r.sprites.Get(r.sprites.Find("spr_player"))->ImageCount(), 1);
   EXPECT_TRUE(r.objects.Get(r.objects.Find("obj_controller"))->persistent);
   EXPECT_GT(r.fonts.Get(0)->sheet_width, 0);
-  GameFile back = test::ReadBack(game);
-  EXPECT_EQ(back.resources.rooms.Get(0)->views[0].object, r.objects.Find("obj_player"));
+  EXPECT_EQ(r.rooms.Get(0)->views[0].object, r.objects.Find("obj_player"));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed (scripts/install
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$bench" --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >/dev/null
+  --benchmark_repetitions=3 >/dev/null
 declare -A lua_times
 for name in arith strings arrays calls records; do
   best=""
@@ -33,13 +33,12 @@ import json, sys
 data = json.load(open(sys.argv[1]))
 times = {}
 for b in data["benchmarks"]:
-    if b.get("aggregate_name") != "min" and b.get("aggregate_name") != "median":
-        continue
-    if b.get("aggregate_name") != "median":
+    if b.get("run_type") != "iteration":
         continue
     name = b["run_name"].split("/")[0]
     unit = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
-    times[name] = b["cpu_time"] * unit
+    t = b["cpu_time"] * unit
+    times[name] = min(times.get(name, t), t)
 names = ["arith", "strings", "arrays", "calls", "records"]
 titles = {"arith": "arithmetic loop (mod, compare)", "strings": "string building and searching",
           "arrays": "1-D and 2-D arrays", "calls": "script calls and recursion",
@@ -52,5 +51,5 @@ for n in names:
     c = times.get(f"BM_Cpp_{cap}")
     l = lua[n]
     print(f"{titles[n]:34} {s:10.4f} {c:10.4f} {l:10.4f} {s / l:11.2f} {c / l:9.3f}")
-print("(CPU seconds; script and C++ are the median of 3 Google Benchmark repetitions, Lua the best of 3 runs)")
+print("(CPU seconds, each the best of 3 runs: Google Benchmark repetitions for script and C++, lua5.4 runs for Lua)")
 PY

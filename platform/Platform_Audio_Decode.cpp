@@ -252,9 +252,11 @@ bool DecodeMp3(std::span<const uint8_t> bytes, RAudioClip& clip) {
       m.getformat(h, &rate, &channels, &encoding);
     }
     const size_t n = done / 2;
-    const size_t at = out.size();
-    out.resize(at + n);
-    std::memcpy(out.data() + at, buf.data(), n * 2);
+    if (n > 0) {
+      const size_t at = out.size();
+      out.resize(at + n);
+      std::memcpy(out.data() + at, buf.data(), n * 2);
+    }
     if (r == -10 /* needs more */ || r == -12 /* done */) break;
     if (r != 0 && r != -11) failed = true;
   }

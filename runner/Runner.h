@@ -23,6 +23,7 @@ class LoadWindow;
 class ScriptState;
 class CRuntime;
 class IGameFrontEnd;
+class IErrorWindow;
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 1;
@@ -113,6 +114,7 @@ class Runner {
   std::vector<std::string> messages_shown;
 
   // The running game, made by PlayGame; destroyed in reverse order (the runtime first).
+  std::unique_ptr<IErrorWindow> error_window;
   std::unique_ptr<ScriptState> script;
   std::unique_ptr<IGameFrontEnd> front_end;
   std::unique_ptr<CRuntime> runtime;

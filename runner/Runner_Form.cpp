@@ -19,6 +19,7 @@ Runner::~Runner() {
   runtime.reset();
   front_end.reset();
   script.reset();
+  error_window.reset();
   HideLoadForm();
   temp.Remove();
 }
@@ -87,6 +88,10 @@ int Runner::PlayGame() {
   ro.program_directory = program.parent_path().string();
 
   script = std::make_unique<ScriptState>(&game.settings);
+  if (!options.headless) {
+    error_window = std::make_unique<CErrorBox>(application_title);
+    script->error_window = error_window.get();
+  }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
   CDisplayDevice::RLook look;
   look.headless = options.headless;

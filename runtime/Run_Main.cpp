@@ -31,7 +31,10 @@ CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts
 }
 
 CRuntime::~CRuntime() {
-  EndGame();
+  // No events run here: a game still under way is dropped as it is.
+  room_ = nullptr;
+  room_states_.clear();
+  carried_.clear();
   if (&script.Host() == this) script.SetHost(nullptr);
 }
 

@@ -94,10 +94,10 @@ class RuntimeTest : public ::testing::Test {
 
   GameFile game;
   std::vector<RInputEvent> input;
+  std::vector<std::string> out;
   // A fresh language state for every runtime (the runtime registers its tables into it).
   std::unique_ptr<ScriptState> state;
   std::unique_ptr<CRuntime> rt;
-  std::vector<std::string> out;
 };
 
 }  // namespace bk

@@ -52,9 +52,11 @@ BodyFrame ReadBodyFrame(CStream& source) {
 // The shuffle swaps position j with j - T[j mod 256] for j from the top down. The swaps of
 // one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
 // repeats every 256 positions they are always the same permutation of that window: it is
-// worked out once and applied as a gather, which has no chain of dependent stores. The
-// partial run at the top and the lowest run, whose swaps are clamped at 0, take the plain
-// loop.
+// worked out once (for sixteen runs at a time) and applied as a gather, which has no chain
+// of dependent stores. The partial run at the top and the lowest run, whose swaps are
+// clamped at 0, take the plain loop.
+constexpr int32_t kRunsAtOnce = 16;
+
 void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   const int32_t length = frame.length;
   if (length == 0) return;
@@ -76,17 +78,29 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
       std::swap(out[j], out[k]);
     }
   };
-  uint16_t window[512];
-  for (int i = 0; i < 512; ++i) window[i] = uint16_t(i);
-  for (int j = 511; j >= 256; --j) std::swap(window[j], window[j - table[j & 255]]);
+  // The permutation of `runs` consecutive runs and the run below them; applying several
+  // runs at once re-reads the run carried between them less often.
+  auto window_of = [&](int32_t runs, uint16_t* window) {
+    int32_t size = 256 * (runs + 1);
+    for (int32_t i = 0; i < size; ++i) window[i] = uint16_t(i);
+    for (int32_t j = size - 1; j >= 256; --j) std::swap(window[j], window[j - table[j & 255]]);
+  };
+  auto gather = [&](const uint16_t* window, int32_t size, uint8_t* w) {
+    uint8_t held[256 * (kRunsAtOnce + 1)];
+    std::memcpy(held, w, size_t(size));
+    for (int32_t x = 0; x < size; ++x) w[x] = held[window[x]];
+  };
+  uint16_t many[256 * (kRunsAtOnce + 1)];
+  uint16_t one[512];
+  window_of(kRunsAtOnce, many);
+  window_of(1, one);
+
   const int32_t aligned = length & ~255;
   swap_down(length, aligned);
-  for (int32_t run = aligned / 256 - 1; run >= 1; --run) {
-    uint8_t held[512];
-    uint8_t* w = out + 256 * (run - 1);
-    std::memcpy(held, w, 512);
-    for (int x = 0; x < 512; ++x) w[x] = held[window[x]];
-  }
+  int32_t run = aligned / 256 - 1;  // runs run..1 are left
+  for (; run - kRunsAtOnce + 1 >= 1; run -= kRunsAtOnce)
+    gather(many, 256 * (kRunsAtOnce + 1), out + 256 * (run - kRunsAtOnce));
+  for (; run >= 1; --run) gather(one, 512, out + 256 * (run - 1));
   if (aligned >= 256) swap_down(256, 0);
 }
 

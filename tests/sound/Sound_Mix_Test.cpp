@@ -189,6 +189,23 @@ TEST(SoundMix, EffectListOrderAndParameters) {
   EXPECT_FALSE(platform::SetChorus(*flanger, {50, 10, 25, 1.1f, 1, 16, 3}));  // delay above 4
 }
 
+TEST(SoundMix, EqualizerParametersChangeTheFirstOfTheTwo) {
+  // Bit 64 puts two equalisers on the channel; the parameters reach the first only, so a
+  // 15 dB boost at the tone's frequency is heard once, not twice.
+  HeadlessSound h("eq");
+  const int32_t dry = h.Load(SineWav(1000, 0.01, 44100), 0);
+  const int32_t wet = h.Load(SineWav(1000, 0.01, 44100), 0);
+  h.system.SetEffects(wet, kSoundEffectEqualizer);
+  h.system.SetEqualizer(wet, {1000, 12, 15});
+  h.system.Play(dry, false);
+  h.Milliseconds(200);
+  h.system.Stop(dry);
+  h.system.Play(wet, false);
+  h.Milliseconds(200);
+  const std::vector<int16_t> lr = h.Capture();
+  EXPECT_NEAR(Db(Rms(lr, 0, 11025, 17640) / Rms(lr, 0, 2205, 8820)), 15.0, 0.3);
+}
+
 TEST(SoundMix, ThreeDimensionalDistanceAndSide) {
   HeadlessSound h("3d");
   const int32_t near = h.Load(ConstantWav(8000, 44100), 2);

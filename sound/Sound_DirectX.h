@@ -11,6 +11,15 @@
 // Headless, no device is opened: the mix runs on the virtual clock (Advance) and can be
 // captured into a WAV file. The Runner owns one CSoundSystem; it calls Advance once per
 // step with the step's length in microseconds, after the step has run.
+//
+// The Runner's part, in order:
+//   at "Preparing sounds": show_message = its message box; Initialise({headless,
+//     audio_out}) (false: the capture file cannot be written); SetMasterVolume(1.0);
+//     PrepareSounds(sounds, system, &temp) (Sound_Main.h);
+//   with the language: RegisterSoundFunctions(state, &data) and RegisterSoundConstants
+//     (Function_Sound.h), data naming this system, the sound table and the temp folder;
+//   every step: Advance(step length in microseconds);
+//   at shut-down: ShutDown(), which also finishes the capture file.
 #pragma once
 
 #include <cstdint>

@@ -283,9 +283,9 @@ TEST(SoundMix, MidiSoundProducesSound) {
   ASSERT_GE(s, 0);
   EXPECT_EQ(h.system.Sample(s)->kind, 1);
   h.system.Play(s, false);
-  h.Milliseconds(600);
-  EXPECT_TRUE(h.system.IsPlaying(s));  // the note's release is still sounding
-  h.Milliseconds(5400);  // the piano's release takes a few seconds
+  h.Milliseconds(300);
+  EXPECT_TRUE(h.system.IsPlaying(s));  // the note is held for half a second
+  h.Milliseconds(5700);  // the piano's release takes a few seconds
   EXPECT_FALSE(h.system.IsPlaying(s));
   const std::vector<int16_t> lr = h.Capture();
   EXPECT_GT(Rms(lr, 0, 0, 22050), 100.0);

@@ -97,6 +97,19 @@ TEST(SoundDecode, ImaAdpcmBlock) {
   ASSERT_TRUE(platform::DecodeWav(Riff(Fmt(0x11, 1, 11025, 4, 36), block), clip));
   ASSERT_EQ(clip.Frames(), 65);
   for (int16_t s : clip.samples) EXPECT_EQ(s, 1000);
+  // Stereo: both headers first, then the groups of each channel in turn; a rising nibble
+  // (7) on the left only.
+  std::vector<uint8_t> stereo(24, 0);
+  stereo[0] = 1000 & 0xFF, stereo[1] = 1000 >> 8;
+  stereo[4] = uint8_t(-2000 & 0xFF), stereo[5] = uint8_t((-2000 >> 8) & 0xFF);
+  stereo[8] = 0x07;  // the left channel's first nibble
+  ASSERT_TRUE(platform::DecodeWav(Riff(Fmt(0x11, 2, 11025, 4, 24), stereo), clip));
+  ASSERT_EQ(clip.Frames(), 17);
+  EXPECT_EQ(clip.samples[0], 1000);
+  EXPECT_EQ(clip.samples[1], -2000);
+  // Nibble 7 at step 7 adds 7/8 + 7 + 7/2 + 7/4 in whole numbers: 0 + 7 + 3 + 1.
+  EXPECT_EQ(clip.samples[2], 1011);
+  for (size_t f = 1; f < 17; ++f) EXPECT_EQ(clip.samples[2 * f + 1], -2000) << f;
 }
 
 TEST(SoundDecode, MsAdpcmBlock) {

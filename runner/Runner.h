@@ -83,8 +83,12 @@ class Runner {
   bool PrepareGame();
   bool SetUpDisplay();
   void ShutDownGame();
-  // The game itself: the language state, the runtime and the window, then the game loop
-  // until the game ends. Returns kExitNormal or kExitFatal. bkrun installs it as game_loop.
+  // The language state and the runtime of the loaded game, made between loading and the
+  // preparation (whose steps compile the game's code into them). False for an input
+  // script that cannot be read.
+  bool MakeRuntime();
+  // The game itself: the window, then the game loop until the game ends. Returns
+  // kExitNormal or kExitFatal. bkrun installs it as game_loop.
   int PlayGame();
 
   // A start-up message: a message box in a window, standard error when headless.

@@ -47,7 +47,7 @@ bool Runner::RunGame() {
     return false;
   }
   try {
-    if (!PrepareGame()) {
+    if (!MakeRuntime() || !PrepareGame()) {
       exit_status = kExitStartupFailed;
       return false;
     }
@@ -64,7 +64,7 @@ bool Runner::RunGame() {
   return true;
 }
 
-int Runner::PlayGame() {
+bool Runner::MakeRuntime() {
   RRuntimeOptions ro;
   ro.headless = options.headless;
   ro.frames = options.frames;
@@ -75,9 +75,8 @@ int Runner::PlayGame() {
     std::optional<std::string> text = platform::ReadWholeFile(options.input_file);
     std::string error = text ? std::string() : "cannot read the file";
     if (!text || !ParseInputScript(*text, ro.input, error)) {
-      std::fprintf(stderr, "bkrun: input script %s: %s\n", options.input_file.string().c_str(),
-                   error.c_str());
-      return kExitFatal;
+      ShowStartupMessage("Input script " + options.input_file.string() + ": " + error);
+      return false;
     }
   }
   std::error_code ec;
@@ -87,12 +86,18 @@ int Runner::PlayGame() {
       options.game_path.empty() ? platform::ExecutablePath() : options.game_path;
   ro.program_directory = program.parent_path().string();
 
+  runtime.reset();
   script = std::make_unique<ScriptState>(&game.settings);
   if (!options.headless) {
     error_window = std::make_unique<CErrorBox>(application_title);
     script->error_window = error_window.get();
   }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
+  return true;
+}
+
+int Runner::PlayGame() {
+  if (!runtime && !MakeRuntime()) return kExitFatal;
   CDisplayDevice::RLook look;
   look.headless = options.headless;
   look.caption = application_title;
@@ -113,7 +118,6 @@ int Runner::PlayGame() {
   } else {
     std::fprintf(stderr, "bkrun: no drawing device (%s); frames are not drawn\n", error.c_str());
   }
-  if (!runtime->PrepareCode()) return kExitFatal;
   return runtime->RunGame();
 }
 

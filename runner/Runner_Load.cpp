@@ -4,6 +4,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
+#include "runtime/Run_Main.h"
 
 namespace bk {
 
@@ -96,11 +97,11 @@ bool PrepareExtensionPackages(Runner& runner) {
 }
 
 // Each step below succeeds on a game that has nothing for it to do.
-bool DefineConstants(Runner&) { return true; }
-bool PrepareTriggers(Runner&) { return true; }
-bool CompileScripts(Runner&) { return true; }
-bool CompileTimeLineActions(Runner&) { return true; }
-bool CompileObjectActions(Runner&) { return true; }
+bool DefineConstants(Runner& r) { return !r.runtime || r.runtime->DefineConstants(); }
+bool PrepareTriggers(Runner& r) { return !r.runtime || r.runtime->PrepareTriggers(); }
+bool CompileScripts(Runner& r) { return !r.runtime || r.runtime->CompileScripts(); }
+bool CompileTimeLineActions(Runner& r) { return !r.runtime || r.runtime->CompileTimeLineActions(); }
+bool CompileObjectActions(Runner& r) { return !r.runtime || r.runtime->CompileObjectActions(); }
 bool PrepareSounds(Runner&) { return true; }
 bool PrepareGraphics(Runner& runner) { return runner.SetUpDisplay(); }
 

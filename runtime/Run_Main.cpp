@@ -47,11 +47,30 @@ void CRuntime::RegisterRuntime() {
   RegisterActionFunctions(script, *this);
 }
 
-bool CRuntime::PrepareCode() {
+bool CRuntime::DefineConstants() {
   GameResources& r = game.resources;
   for (size_t i = 0; i < r.constant_names.size(); ++i)
     AddUserConstant(script, r.constant_names[i],
                     i < r.constant_values.size() ? r.constant_values[i] : std::string());
+  return true;
+}
+
+bool CRuntime::PrepareTriggers() {
+  for (auto& t : game.resources.triggers) {
+    if (!t || t->compiled) continue;
+    auto code = std::make_shared<CCode>(t->condition, true);
+    if (!code->Compile(script)) {
+      ShowError(script, "COMPILATION ERROR in condition of trigger " + t->name + "\r" +
+                            script.error.text, true);
+      return false;
+    }
+    t->compiled = std::move(code);
+  }
+  return true;
+}
+
+bool CRuntime::CompileScripts() {
+  GameResources& r = game.resources;
   for (int32_t i = 0; i < r.scripts.Count(); ++i) {
     CScript* s = r.scripts.Get(i);
     if (!s || s->code) continue;
@@ -63,22 +82,22 @@ bool CRuntime::PrepareCode() {
     }
     s->code = std::move(code);
   }
-  for (auto& t : r.triggers) {
-    if (!t || t->compiled) continue;
-    auto code = std::make_shared<CCode>(t->condition, true);
-    if (!code->Compile(script)) {
-      ShowError(script, "COMPILATION ERROR in condition of trigger " + t->name + "\r" +
-                            script.error.text, true);
-      return false;
-    }
-    t->compiled = std::move(code);
-  }
+  return true;
+}
+
+bool CRuntime::CompileTimeLineActions() {
+  GameResources& r = game.resources;
   for (int32_t i = 0; i < r.timelines.Count(); ++i) {
     CTimeLine* tl = r.timelines.Get(i);
     if (!tl) continue;
     for (RMoment& m : tl->moments)
       if (!PrepareEvent(m.event)) return false;
   }
+  return true;
+}
+
+bool CRuntime::CompileObjectActions() {
+  GameResources& r = game.resources;
   for (int32_t i = 0; i < r.objects.Count(); ++i) {
     CObject* o = r.objects.Get(i);
     if (!o) continue;
@@ -87,6 +106,11 @@ bool CRuntime::PrepareCode() {
         if (!PrepareEvent(e)) return false;
   }
   return true;
+}
+
+bool CRuntime::PrepareCode() {
+  return DefineConstants() && PrepareTriggers() && CompileScripts() &&
+         CompileTimeLineActions() && CompileObjectActions();
 }
 
 // ---------------------------------------------------------------- the loop

@@ -76,8 +76,14 @@ class CRuntime final : public IScriptHost {
   CRuntime(const CRuntime&) = delete;
   CRuntime& operator=(const CRuntime&) = delete;
 
-  // Defines the user constants and compiles scripts, triggers, time lines and object
-  // actions. False after a fatal compile error (already reported).
+  // The preparation steps of the start-up, in their order: user constants, triggers,
+  // scripts, time line actions, object actions. Each is false after a fatal compile error
+  // (already reported); PrepareCode runs them all.
+  bool DefineConstants();
+  bool PrepareTriggers();
+  bool CompileScripts();
+  bool CompileTimeLineActions();
+  bool CompileObjectActions();
   bool PrepareCode();
   // The whole game: start, the loop until the game ends, end. Returns 0, or 1 after a
   // fatal error.

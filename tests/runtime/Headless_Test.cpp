@@ -73,6 +73,15 @@ TEST_F(HeadlessTest, SameSeedAndInputGiveSameOutputAndFrames) {
   EXPECT_EQ(png, ReadFile(shot2));
 }
 
+TEST_F(HeadlessTest, CompileErrorFailsTheStartUp) {
+  CScript s;
+  s.source = "x = = 1";
+  Res().scripts.Add("broken", s);
+  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  EXPECT_EQ(RunThroughRunner("", shot), kExitStartupFailed);
+  EXPECT_EQ(stdout_text, "");
+}
+
 TEST_F(HeadlessTest, FatalErrorEndsWithStatusOneAndBadInputScriptIsRefused) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvStep, kStepNormal, "show_debug_message('step'); room_goto(99)");
@@ -80,7 +89,7 @@ TEST_F(HeadlessTest, FatalErrorEndsWithStatusOneAndBadInputScriptIsRefused) {
   const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
   EXPECT_EQ(RunThroughRunner("", shot), kExitFatal);
   EXPECT_EQ(stdout_text, "step\n");
-  EXPECT_EQ(RunThroughRunner("3 jump 4\n", shot), kExitFatal);
+  EXPECT_EQ(RunThroughRunner("3 jump 4\n", shot), kExitStartupFailed);
   EXPECT_EQ(stdout_text, "");
 }
 

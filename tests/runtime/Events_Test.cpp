@@ -103,6 +103,23 @@ TEST_F(EventsTest, GameRestartEndsAndStartsAgainWithFreshGlobals) {
   EXPECT_EQ(Output(", "), "start 1 0 100, end, start 1 0 40, end");
 }
 
+TEST_F(EventsTest, MouseEnterLeaveWheelAndJoystick) {
+  const int32_t a = AddObject("a");
+  Res().objects.Get(a)->sprite = AddSprite(10, 10, 0, 0, {0, 0, 9, 9});
+  AddCode(a, kEvMouse, 10, "show_debug_message('enter ' + string(mouse_x))");
+  AddCode(a, kEvMouse, 11, "show_debug_message('leave ' + string(mouse_x))");
+  AddCode(a, kEvMouse, 3, "show_debug_message('no button over')");
+  AddCode(a, kEvMouse, 60, "show_debug_message('wheel up')");
+  AddCode(a, kEvMouse, 17, "show_debug_message('stick right')");
+  AddCode(a, kEvMouse, 23, "show_debug_message('stick button 3')");
+  Place(0, a, 20, 20, 100001);
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("1 mouse_move 50 50\n2 mouse_move 25 25\n3 mouse_move 50 50\n"
+                               "3 wheel_up\n4 joy 1 50000 32767 4\n", input, error)) << error;
+  EXPECT_EQ(Play(4), 0);
+  EXPECT_EQ(Output(", "), "no button over, enter 25, leave 50, wheel up, stick right, stick button 3");
+}
+
 TEST_F(EventsTest, EscapeEndsTheGameAndCloseBoxActsAsEscape) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvStep, kStepNormal, "show_debug_message('step')");

@@ -1,6 +1,7 @@
 // A room of 10000 instances of 10 objects, each with Step, Alarm and Draw events in code
 // that move and wrap them: steps per second headless without drawing, with drawing on the
-// offscreen device, and peak memory.
+// offscreen device (and, for comparison, with every instance's sprite drawn in place of its
+// Draw event), and peak memory.
 // Usage: bench_runtime [STEPS]   (default 300)
 #include <time.h>
 
@@ -26,7 +27,7 @@ long PeakKiB() {
   return -1;
 }
 
-bk::GameFile BenchGame() {
+bk::GameFile BenchGame(bool draw_events) {
   bk::GameFile game = bk::MinimalGame();
   bk::GameResources& res = game.resources;
   bk::CSprite sprite;
@@ -46,7 +47,7 @@ bk::GameFile BenchGame() {
          "x += 1; if (x > room_width) x -= room_width; if (y > room_height) y -= room_height;"
          "if (y < 0) y += room_height");
     code(bk::kEvAlarm, 0, "vspeed = random(2) - 1; alarm[0] = 30");
-    code(bk::kEvDraw, 0, "drawn += 1");
+    if (draw_events) code(bk::kEvDraw, 0, "drawn += 1");
     res.objects.Add("obj" + std::to_string(o), obj);
   }
   bk::CRoom& room = *res.rooms.Get(0);
@@ -68,8 +69,8 @@ struct Rate {
 };
 
 // Steps per second over `steps` steps, with or without the draw phase.
-Rate Measure(bool draw, int steps, bool device) {
-  bk::GameFile game = BenchGame();
+Rate Measure(bool draw, int steps, bool device, bool draw_events = true) {
+  bk::GameFile game = BenchGame(draw_events);
   game.settings.DisplayErrors = false;
   bk::ScriptState state(&game.settings);
   bk::RRuntimeOptions options;
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
   std::printf("  draw phase without a device:     %8.1f  %8.1f steps/s\n", events.wall, events.cpu);
   const Rate drawn = Measure(true, steps, true);
   std::printf("  drawing on the offscreen device: %8.1f  %8.1f steps/s\n", drawn.wall, drawn.cpu);
+  const Rate sprites = Measure(true, steps, true, false);
+  std::printf("  sprites drawn instead of Draw:   %8.1f  %8.1f steps/s\n", sprites.wall, sprites.cpu);
   std::printf("  peak memory: %ld KiB\n", PeakKiB());
   return 0;
 }

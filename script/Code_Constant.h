@@ -16,7 +16,7 @@ void AddConstant(ScriptState& state, std::string_view name, const RValue& value)
 // host's ShowMessage and the constant is then not added.
 bool AddUserConstant(ScriptState& state, std::string_view name, std::string_view value_text);
 // The constants the language itself names: owner codes, true, false, pi, ty_real,
-// ty_string. The full table of Part 3.5 is registered by its owner.
+// ty_string. The full table of built-in constants is registered by the runtime.
 void RegisterLanguageConstants(ScriptState& state);
 
 }  // namespace bk

@@ -1,4 +1,4 @@
-// The single error path of the language (Part 3.6): compile and run errors are recorded
+// The single error path of the language: compile and run errors are recorded
 // once per compile or run by ReportError; ShowError displays, logs and records an error and
 // may end the game; ReportActionError puts the current action context in front.
 #pragma once
@@ -14,7 +14,7 @@ class CCode;
 
 inline void ClearErrorFlag(ScriptState& state) { state.error.flag = false; }
 
-// The formatted compile/run error text of Part 3.6 for a unit's plain text.
+// The formatted compile/run error text for a unit's plain text.
 std::string FormatCodeError(std::string_view text, bool is_program, int32_t position,
                             std::string_view message);
 

@@ -1,4 +1,4 @@
-// The interpreter (Part 3.4): runs a compiled CCode for a self and an other instance.
+// The interpreter: runs a compiled CCode for a self and an other instance.
 // The tree is walked directly; variable lookups remember the store position per node.
 #pragma once
 

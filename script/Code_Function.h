@@ -1,5 +1,4 @@
-// The built-in function table, function lookup, script calls and the 16 argument slots
-// (Part 3.6).
+// The built-in function table, function lookup, script calls and the 16 argument slots.
 //
 // Registering functions. Each family (one file per family, Function_Math, Function_Graphics,
 // ...) declares a table of rows and registers it once at start, before any code compiles:

@@ -1,4 +1,4 @@
-// The operators of the language (Part 3.4) as free functions on values. Each returns null
+// The operators of the language as free functions on values. Each returns null
 // on success (the result replaces the left value) or the exact error words.
 #pragma once
 

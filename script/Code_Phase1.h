@@ -1,4 +1,4 @@
-// Pass 1 of the compiler: the tokenizer (Part 3.2). Token codes are shared by the parser,
+// Pass 1 of the compiler: the tokenizer. Token codes are shared by the parser,
 // the syntax tree and the interpreter's operator dispatch.
 #pragma once
 
@@ -43,7 +43,7 @@ struct RCompileError {
 
 // Tokenizes plain source text; false with the error filled on an invalid character.
 bool Tokenize(std::string_view text, std::vector<RToken1>& tokens, RCompileError& error);
-// The value of a number token's text (Part 3.2).
+// The value of a number token's text.
 double NumberValue(std::string_view text);
 
 }  // namespace bk

@@ -1,4 +1,4 @@
-// Pass 2 of the compiler: classifying identifiers, numbers and strings (Part 3.3).
+// Pass 2 of the compiler: classifying identifiers, numbers and strings.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Pass 3 of the compiler: the parser (Part 3.3). Builds the syntax tree from the classified
+// Pass 3 of the compiler: the parser. Builds the syntax tree from the classified
 // tokens with the program or the expression grammar. Nesting is bounded by
 // kMaxCodeNesting (parser recursion and tree height), so hostile input fails to compile
 // instead of overflowing the stack.

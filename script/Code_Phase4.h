@@ -1,5 +1,5 @@
 // Pass 4 of the compiler: resolving `var` locals, turning variables with a constant owner and
-// no index into simple variables, and folding operators on constants (Part 3.3).
+// no index into simple variables, and folding operators on constants.
 #pragma once
 
 #include "script/Code_Main.h"

@@ -1,4 +1,4 @@
-// Math and random functions of Part 3.8, and the shared random generator.
+// Math and random functions, and the shared random generator.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ inline int32_t RandomBelow(ScriptState& state, int32_t n) {
 
 void RegisterMathFunctions(ScriptState& state);
 
-// point_direction and lengthdir of Part 3.8, for other families to share.
+// point_direction and lengthdir, for other families to share.
 double PointDirection(double x1, double y1, double x2, double y2);
 double LengthdirX(double len, double dir);
 double LengthdirY(double len, double dir);

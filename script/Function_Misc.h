@@ -1,4 +1,4 @@
-// Conversion and string functions of Part 3.8.
+// Conversion and string functions.
 #pragma once
 
 #include <string>

@@ -26,7 +26,7 @@ namespace bk {
 class CCode;
 class ScriptState;
 
-// Owner and instance codes (Part 3.1); 0..99999 object index, 100000+ instance id.
+// Owner and instance codes; 0..99999 object index, 100000+ instance id.
 enum : int32_t {
   kOwnerSelf = -1, kOwnerOther = -2, kOwnerAll = -3, kOwnerNoone = -4, kOwnerGlobal = -5,
   kOwnerImplicit = -6, kOwnerLocal = -7
@@ -67,11 +67,11 @@ class InstanceVisitor {
   bool (*call_)(void*, CScriptInstance*);
 };
 
-// Where an action error happened (Part 4.3), for ReportActionError.
+// Where an action error happened, for ReportActionError.
 struct RActionContext {
   enum Kind { kNone, kEvent, kTimeLine } kind = kNone;
   int32_t action_index = 0;
-  std::string event_name;     // kEvent: the event-name table's text (Part 4.2)
+  std::string event_name;     // kEvent: the event-name table's text
   std::string object_name;    // kEvent
   int32_t step = 0;           // kTimeLine
   std::string timeline_name;  // kTimeLine
@@ -87,16 +87,16 @@ class IScriptHost {
   // Visits the live instances a target denotes, in order: kOwnerAll the instance list,
   // 0..99999 the object's instances with descendants. visit returns false to stop.
   virtual void ForEachTarget(int32_t /*target*/, InstanceVisitor /*visit*/) {}
-  // Script resources (Part 2.2): slot count, code (null for an absent slot), name.
+  // Script resources: slot count, code (null for an absent slot), name.
   virtual int32_t ScriptCount() { return 0; }
   virtual CCode* ScriptCode(int32_t /*index*/) { return nullptr; }
   virtual std::string ScriptName(int32_t /*index*/) { return "<undefined>"; }
   // The index of the existing script with exactly this name, or -1 (default: a scan).
   virtual int32_t FindScript(std::string_view name);
-  // Resource names for the classifier's named-constant lookup, in the order of Part 3.3
+  // Resource names for the classifier's named-constant lookup, in the classifier's order
   // (objects, sprites, ..., trigger constants); gives the resource index.
   virtual bool FindResourceName(std::string_view /*name*/, int32_t& /*index*/) { return false; }
-  // Extension functions (Part 2.5): index or -1; declared argument count; call.
+  // Extension functions: index or -1; declared argument count; call.
   virtual int32_t FindExtensionFunction(std::string_view /*name*/) { return -1; }
   virtual int32_t ExtensionArgumentCount(int32_t /*index*/) { return -100; }
   virtual bool CallExtensionFunction(int32_t /*index*/, CScriptInstance* /*self*/,
@@ -126,7 +126,7 @@ class IErrorWindow {
   virtual Choice Show(std::string& message_area, bool fatal) = 0;
 };
 
-// Built-in variables (Part 3.5). Getters always succeed; setters exist for settable ones.
+// Built-in variables. Getters always succeed; setters exist for settable ones.
 using BuiltinGetter = void (*)(ScriptState& state, CScriptInstance* inst, int32_t index,
                                RValue& out);
 using BuiltinSetter = void (*)(ScriptState& state, CScriptInstance* inst, int32_t index,
@@ -138,7 +138,7 @@ struct RBuiltinVar {
   bool settable = false;
 };
 
-// Built-in functions (Part 3.6). A handler receives the call and a result prepared as the
+// Built-in functions. A handler receives the call and a result prepared as the
 // real 0. It never fails the run: problems go through ReportActionError (Code_Error.h).
 struct RFunctionCall {
   ScriptState& state;
@@ -161,7 +161,7 @@ struct RConstant {
   RValue value;
 };
 
-// The error record of Part 3.6.
+// The error record of the single error path.
 struct RErrorState {
   bool flag = false;         // set by the first error of a compile or run
   std::string text;          // the formatted text of that error
@@ -187,7 +187,7 @@ class ScriptState {
 
   // The error window; null means headless (errors to standard error, non-fatal ignored).
   IErrorWindow* error_window = nullptr;
-  // Where ShowError logs (Part 3.6: "game_errors.log" in the current directory).
+  // Where ShowError logs: "game_errors.log" in the current directory.
   std::string log_path = "game_errors.log";
 
   // Interned user names: id = kFirstUserVariable + position.
@@ -213,7 +213,7 @@ class ScriptState {
   int32_t argument_top = 0;
   // The error path.
   RErrorState error;
-  // Random generator state (Part 3.8).
+  // Random generator state.
   uint32_t random_seed = 0;
   // Nesting of script calls and nested runs (bounded, see Code_Function.h).
   int32_t call_depth = 0;

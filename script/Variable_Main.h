@@ -1,6 +1,6 @@
 // Variable names and ids, the built-in variable table, the global store with its globalvar
 // flags and serialised form (version 700), and variable access by instance and by owner
-// code (Part 3.1).
+// code.
 #pragma once
 
 #include <string>

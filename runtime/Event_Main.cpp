@@ -144,16 +144,33 @@ void CRuntime::BuildEventLists() {
         if (res.objects.Exists(o) && FindEventObject(o, type, number) >= 0)
           lists[size_t(number)].push_back(o);
   }
-  // Unordered pairs (a <= b) where either object has a collision event with the other.
+  // Unordered pairs (a <= b) where either object has a collision event with the other,
+  // counting events with the other's ancestors, which its collisions also perform.
   collision_pairs_.clear();
   for (int32_t a = 0; a < objects; ++a) {
     if (!res.objects.Exists(a)) continue;
     for (int32_t b = a; b < objects; ++b) {
       if (!res.objects.Exists(b)) continue;
-      if (FindEventObject(a, kEvCollision, b) >= 0 || FindEventObject(b, kEvCollision, a) >= 0)
+      int32_t number = 0;
+      if (FindCollisionEvent(a, b, number) >= 0 || FindCollisionEvent(b, a, number) >= 0)
         collision_pairs_.emplace_back(a, b);
     }
   }
+}
+
+int32_t CRuntime::FindCollisionEvent(int32_t object, int32_t other, int32_t& number) const {
+  const int32_t count = res.objects.Count();
+  for (int32_t steps = 0, c = other; steps <= count; ++steps) {
+    const int32_t found = FindEventObject(object, kEvCollision, c);
+    if (found >= 0) {
+      number = c;
+      return found;
+    }
+    const CObject* cobj = res.objects.Get(c);
+    if (!cobj || !res.objects.Exists(cobj->parent)) return -1;
+    c = cobj->parent;
+  }
+  return -1;
 }
 
 const std::vector<int32_t>& CRuntime::EventList(int32_t type, int32_t number) const {
@@ -180,20 +197,9 @@ void CRuntime::PerformEvent(CInstance* self, CInstance* other, int32_t type, int
 
 void CRuntime::PerformEventForObject(CInstance* self, CInstance* other, int32_t object,
                                      int32_t type, int32_t number) {
-  int32_t found = FindEventObject(object, type, number);
-  if (found < 0 && type == kEvCollision) {
-    // A collision with a descendant also triggers an event with one of its ancestors.
-    const int32_t count = res.objects.Count();
-    int32_t c = number;
-    for (int32_t steps = 0; found < 0 && steps <= count; ++steps) {
-      const CObject* cobj = res.objects.Get(c);
-      if (!cobj) break;
-      c = cobj->parent;
-      if (!res.objects.Exists(c)) break;
-      found = FindEventObject(object, type, c);
-      if (found >= 0) number = c;
-    }
-  }
+  // A collision with a descendant also performs an event with one of its ancestors.
+  const int32_t found = type == kEvCollision ? FindCollisionEvent(object, number, number)
+                                             : FindEventObject(object, type, number);
   if (found < 0) return;
   const CEvent* event = res.objects.Get(found)->FindEvent(type, number);
   const int32_t saved_type = g.event_type, saved_number = g.event_number;

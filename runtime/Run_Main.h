@@ -161,6 +161,9 @@ class CRuntime final : public IScriptHost {
   const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() const { return collision_pairs_; }
   // The object in o's parent chain that has the event, or -1.
   int32_t FindEventObject(int32_t object, int32_t type, int32_t number) const;
+  // The collision event of `object` with `other` or, failing that, with the nearest
+  // ancestor of `other` that has one; `number` becomes the object the event names.
+  int32_t FindCollisionEvent(int32_t object, int32_t other, int32_t& number) const;
   void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number);
   void PerformEventForObject(CInstance* self, CInstance* other, int32_t object, int32_t type,
                              int32_t number);

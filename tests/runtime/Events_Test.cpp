@@ -51,6 +51,20 @@ TEST_F(EventsTest, OutsideBoundaryAndCollisionPhases) {
             "outside 101, boundary 100003, hit 100001 by 100002, hit 100002 by 100001");
 }
 
+TEST_F(EventsTest, CollisionWithAParentObjectReachesItsDescendants) {
+  const int32_t spr = AddSprite(10, 10, 0, 0, {0, 0, 9, 9});
+  const int32_t wall = AddObject("wall");
+  const int32_t brick = AddObject("brick", wall);
+  const int32_t ball = AddObject("ball");
+  for (int32_t o : {brick, ball}) Res().objects.Get(o)->sprite = spr;
+  AddCode(ball, kEvCollision, wall,
+          "show_debug_message('ball hit ' + string(other.object_index) + ' as ' + string(event_number))");
+  Place(0, ball, 0, 0, 100001);
+  Place(0, brick, 5, 5, 100002);
+  EXPECT_EQ(Play(1), 0);
+  EXPECT_EQ(Output(), "ball hit 1 as 0");
+}
+
 TEST_F(EventsTest, TriggersRaiseTheirEventAndReportErrors) {
   const int32_t a = AddObject("a");
   CTrigger ok;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace bk::platform {
 
@@ -26,6 +27,25 @@ bool AskYesNoBox(const std::string& caption, const std::string& text) {
   if (SDL_ShowMessageBox(&data, &chosen) != 0) return false;
   return chosen == 1;
 }
+
+ErrorDialogButton ShowErrorDialog(const std::string& caption, const std::string& text,
+                                  bool allow_ignore) {
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  if (allow_ignore)
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(ErrorDialogButton::kIgnore),
+                       "Ignore"});
+  buttons.push_back({allow_ignore ? 0u : Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT),
+                     int(ErrorDialogButton::kAbort), "Abort"});
+  buttons.push_back({0, int(ErrorDialogButton::kCopy), "Copy"});
+  buttons.push_back({0, int(ErrorDialogButton::kClear), "Clear"});
+  SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, caption.c_str(), text.c_str(),
+                          int(buttons.size()), buttons.data(), nullptr};
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return ErrorDialogButton::kAbort;
+  return ErrorDialogButton(chosen);
+}
+
+void CopyToClipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 LoadWindowLayout LayoutLoadWindow(const LoadWindowLook& look) {
   LoadWindowLayout layout;

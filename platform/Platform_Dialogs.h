@@ -15,6 +15,15 @@ void ShowMessageBox(const std::string& caption, const std::string& text);
 // A modal question with Yes and No buttons; true for Yes.
 bool AskYesNoBox(const std::string& caption, const std::string& text);
 
+// The error dialog: the accumulated error text with the buttons Ignore (offered only when
+// allow_ignore), Abort, Copy and Clear. Returns the button chosen; closing the dialog
+// counts as Abort.
+enum class ErrorDialogButton { kIgnore, kAbort, kCopy, kClear };
+ErrorDialogButton ShowErrorDialog(const std::string& caption, const std::string& text,
+                                  bool allow_ignore);
+// Puts text on the clipboard.
+void CopyToClipboard(const std::string& text);
+
 // What the loading window shows: its images and how the bar looks.
 struct LoadWindowLook {
   std::optional<TBitmap32> back_image;  // the window's background; its size sets the window's

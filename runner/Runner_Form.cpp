@@ -103,6 +103,7 @@ int Runner::PlayGame() {
   look.caption = application_title;
   look.window_color = game.settings.WindowColor;
   look.vsync = game.settings.VSync;
+  look.show_cursor = game.settings.ShowCursor;
   std::string error;
   std::unique_ptr<CDisplayDevice> device = CDisplayDevice::Open(look, error);
   if (device) {

@@ -22,6 +22,7 @@ class CGLDisplayDevice final : public CDisplayDevice {
       : video_(std::move(video)), window_(video_->window.get()) {
     window_.set_color(look.window_color);
     window_.set_caption(look.caption);
+    window_.set_cursor(look.show_cursor ? kCursorDefault : kCursorNone);
     device_.init_device(video_->device.get(), &window_, room_w_, room_h_, look.vsync);
     textures_ = std::make_unique<CTextureTable>(device_);
   }

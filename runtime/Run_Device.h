@@ -21,6 +21,7 @@ class CDisplayDevice {
     std::string caption;
     int window_color = 0xFFFFFF;
     bool vsync = false;
+    bool show_cursor = true;
   };
   // Null with `error` set when no window with an OpenGL device can be made.
   static std::unique_ptr<CDisplayDevice> Open(const RLook& look, std::string& error);

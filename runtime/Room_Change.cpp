@@ -120,7 +120,9 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
       if (room_->InstanceAt(i)->id == carried->id) room_->InstanceAt(i)->destroyed = true;
     CInstance* inst = room_->AddInstance(g.last_instance_id, carried->object_index, carried->x,
                                          carried->y);
+    const int32_t new_id = inst->id;
     inst->Copy(*carried);
+    room_->IdChanged(inst, new_id);
   }
   carried_.clear();
   const std::string room_name = res.rooms.names[size_t(index)];

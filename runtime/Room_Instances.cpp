@@ -51,6 +51,7 @@ CInstance* CRunRoom::AddInstanceWithId(int32_t id, int32_t object, double x, dou
   instances_.push_back(std::make_unique<CInstance>(&resources_, id, object, x, y));
   CInstance* inst = instances_.back().get();
   AppendToObjectLists(inst);
+  by_id_[id] = inst;
   return inst;
 }
 
@@ -66,6 +67,9 @@ void CRunRoom::RemoveDestroyed() {
   if (first == instances_.end()) return;
   instances_.erase(first, instances_.end());
   RebuildObjectLists();
+  by_id_.clear();
+  for (const auto& inst : deactivated_) by_id_[inst->id] = inst.get();
+  for (const auto& inst : instances_) by_id_[inst->id] = inst.get();
 }
 
 void CRunRoom::ApplyActivation() {
@@ -109,14 +113,6 @@ const std::vector<CInstance*>& CRunRoom::ObjectInstances(int32_t object) const {
 
 const std::vector<CInstance*>& CRunRoom::DescendantInstances(int32_t object) const {
   return uint32_t(object) < by_ancestor_.size() ? by_ancestor_[size_t(object)] : kNoInstances;
-}
-
-CInstance* CRunRoom::FindById(int32_t id) const {
-  for (const auto& inst : instances_)
-    if (inst->id == id) return inst.get();
-  for (const auto& inst : deactivated_)
-    if (inst->id == id) return inst.get();
-  return nullptr;
 }
 
 }  // namespace bk

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "resources/Resource_Tables.h"
@@ -25,6 +26,12 @@ class CRunRoom {
   CInstance* AddInstance(int32_t& last_id, int32_t object, double x, double y);
   // An instance with a given id (the room definition's instances, carried copies).
   CInstance* AddInstanceWithId(int32_t id, int32_t object, double x, double y);
+  // Call after an instance's id changed (a copy taking over another instance's id).
+  void IdChanged(CInstance* inst, int32_t old_id) {
+    auto it = by_id_.find(old_id);
+    if (it != by_id_.end() && it->second == inst) by_id_.erase(it);
+    by_id_[inst->id] = inst;
+  }
   // Frees destroyed instances (order kept) and rebuilds the per-object lists if any went.
   void RemoveDestroyed();
   // Moves instances between the live and deactivated lists by their flag.
@@ -42,8 +49,12 @@ class CRunRoom {
   // The instances of this object and of every object descending from it.
   const std::vector<CInstance*>& DescendantInstances(int32_t object) const;
   const std::vector<std::unique_ptr<CInstance>>& Deactivated() const { return deactivated_; }
-  // Any instance of the room with this id, live or deactivated; null when none.
-  CInstance* FindById(int32_t id) const;
+  // The instance of the room with this id, live or deactivated, the newest when a
+  // destroyed namesake is still in the list; null when none.
+  CInstance* FindById(int32_t id) const {
+    auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : it->second;
+  }
 
  private:
   void AppendToObjectLists(CInstance* inst);
@@ -52,6 +63,7 @@ class CRunRoom {
   std::vector<std::unique_ptr<CInstance>> deactivated_;
   std::vector<std::vector<CInstance*>> by_object_;
   std::vector<std::vector<CInstance*>> by_ancestor_;
+  std::unordered_map<int32_t, CInstance*> by_id_;
 };
 
 }  // namespace bk

@@ -150,10 +150,14 @@ TEST_F(LoopTest, PersistentInstanceReplacesItsNamesake) {
   AddCode(p, kEvStep, kStepNormal, "if (room == room0) room_goto(room1)");
   AddCode(p, kEvOther, kOtherRoomStart,
           "show_debug_message('start ' + string(room) + ' n=' + string(instance_number(p)) + ' v=' + string(v) + ' id=' + string(id))");
+  const int32_t q = AddObject("q");
+  AddCode(q, kEvOther, kOtherRoomStart, "show_debug_message('q sees ' + string((100001).x))");
   Place(0, p, 0, 0, 100001);
   Place(r1, p, 50, 0, 100001);
+  Place(r1, q, 0, 0, 100002);
   EXPECT_EQ(Play(2), 0);
-  EXPECT_EQ(Output(", "), "create 0, start 0 n=1 v=0 id=100001, start 1 n=1 v=0 id=100001");
+  EXPECT_EQ(Output(", "),
+            "create 0, start 0 n=1 v=0 id=100001, q sees 0, start 1 n=1 v=0 id=100001");
 }
 
 TEST_F(LoopTest, ParentEventsAreInheritedAndEventInheritedCallsThem) {

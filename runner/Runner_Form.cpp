@@ -7,6 +7,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
+#include "runner/Runner_Error_Window.h"
 #include "runtime/Run_Display.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
@@ -89,7 +90,7 @@ bool Runner::MakeRuntime() {
   runtime.reset();
   script = std::make_unique<ScriptState>(&game.settings);
   if (!options.headless) {
-    error_window = std::make_unique<CErrorBox>(application_title);
+    error_window = std::make_unique<CErrorWindow>(application_title);
     script->error_window = error_window.get();
   }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
@@ -104,6 +105,14 @@ int Runner::PlayGame() {
   look.window_color = game.settings.WindowColor;
   look.vsync = game.settings.VSync;
   look.show_cursor = game.settings.ShowCursor;
+  const GameSettings& gs = game.settings;
+  look.fullscreen = gs.Fullscreen;
+  look.interpolate = gs.Interpolate;
+  look.no_border = gs.NoBorder;
+  look.no_buttons = gs.NoButtons;
+  look.sizeable = gs.Sizeable;
+  look.stay_on_top = gs.StayOnTop;
+  look.scaling = gs.Scaling;
   std::string error;
   std::unique_ptr<CDisplayDevice> device = CDisplayDevice::Open(look, error);
   if (device) {

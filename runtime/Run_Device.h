@@ -14,6 +14,8 @@
 
 namespace bk {
 
+class CGraphics;
+
 class CDisplayDevice {
  public:
   struct RLook {
@@ -22,12 +24,17 @@ class CDisplayDevice {
     int window_color = 0xFFFFFF;
     bool vsync = false;
     bool show_cursor = true;
+    bool fullscreen = false, interpolate = false, no_border = false, no_buttons = false;
+    bool sizeable = false, stay_on_top = false;
+    int scaling = 100;
   };
   // Null with `error` set when no window with an OpenGL device can be made.
   static std::unique_ptr<CDisplayDevice> Open(const RLook& look, std::string& error);
   virtual ~CDisplayDevice() = default;
 
   virtual IClock& Clock() = 0;
+  // The run's graphics state (window, device, textures, surfaces) for the drawing functions.
+  virtual CGraphics& Graphics() = 0;
   virtual void SetInputHandlers(RInputHandlers handlers) = 0;
   virtual void PumpEvents() = 0;
   virtual void SetRoomSize(int w, int h, bool show) = 0;

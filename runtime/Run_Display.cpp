@@ -7,15 +7,6 @@
 
 namespace bk {
 
-IErrorWindow::Choice CErrorBox::Show(std::string& message_area, bool fatal) {
-  if (fatal) {
-    platform::ShowMessageBox(caption_, message_area);
-    return kAbort;
-  }
-  return platform::AskYesNoBox(caption_, message_area + "\nIgnore the error and go on?")
-             ? kIgnore : kAbort;
-}
-
 void CGameDisplay::Attach(CRuntime& rt) {
   RInputHandlers h;
   h.key_down = [&rt](int vk) { rt.KeyDown(vk); };

@@ -11,17 +11,6 @@
 
 namespace bk {
 
-// The error window of a windowed run, made of the platform's message boxes: a fatal error
-// is shown, any other asks whether to ignore it (No aborts the game).
-class CErrorBox final : public IErrorWindow {
- public:
-  explicit CErrorBox(std::string caption) : caption_(std::move(caption)) {}
-  Choice Show(std::string& message_area, bool fatal) override;
-
- private:
-  std::string caption_;
-};
-
 class CGameDisplay final : public IGameFrontEnd {
  public:
   CGameDisplay(const GameFile& game, std::unique_ptr<CDisplayDevice> device)

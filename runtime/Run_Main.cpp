@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/Function_Collision.h"
 #include "runtime/Function_Interaction.h"
+#include "runtime/Instance_Collision.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -44,6 +46,7 @@ void CRuntime::RegisterRuntime() {
   RegisterMathFunctions(script);
   RegisterStringFunctions(script);
   RegisterRuntimeFunctions(script, *this);
+  RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
 }
 
@@ -320,10 +323,7 @@ void CRuntime::JoystickEvents() {
 }
 
 bool CRuntime::UnderMouse(const CInstance& inst, double mx, double my) const {
-  // The bounding box stands in for the precise mask.
-  if (inst.bbox_left == kNoBoundingBox) return false;
-  return mx >= inst.bbox_left && mx <= inst.bbox_right && my >= inst.bbox_top &&
-         my <= inst.bbox_bottom;
+  return ContainsPoint(inst, mx, my, true);
 }
 
 void CRuntime::MouseEvents() {
@@ -432,12 +432,9 @@ void CRuntime::OutsideEvents() {
 }
 
 namespace {
-// Bounding boxes stand in for collision masks until precise masks are tested.
+// An instance never meets itself; destroyed instances never meet.
 bool Meet(const CInstance& p, const CInstance& q) {
-  if (&p == &q || p.destroyed || q.destroyed) return false;
-  if (p.bbox_left == kNoBoundingBox || q.bbox_left == kNoBoundingBox) return false;
-  return p.bbox_left <= q.bbox_right && q.bbox_left <= p.bbox_right &&
-         p.bbox_top <= q.bbox_bottom && q.bbox_top <= p.bbox_bottom;
+  return &p != &q && !p.destroyed && !q.destroyed && CollidesWith(p, q, true);
 }
 void PutBack(CInstance& i) {
   i.SetPosition(i.xprevious, i.yprevious);

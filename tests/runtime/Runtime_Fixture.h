@@ -50,12 +50,13 @@ class RuntimeTest : public ::testing::Test {
              const std::string& creation = "") {
     Room(room).instances.push_back(RRoomInstance{x, y, object, id, creation});
   }
-  // A sprite of `images` blank w×h images with the given origin and box.
+  // A sprite of `images` opaque w×h images (solid masks) with the given origin and box.
   int32_t AddSprite(int w, int h, int ox, int oy, RRect box, int images = 1) {
     CSprite s;
     s.origin_x = ox;
     s.origin_y = oy;
     for (int i = 0; i < images; ++i) s.images.emplace_back(w, h, 0xFFFFFFFFu);
+    s.ComputeMasks();
     s.bbox = box;
     Res().sprites.Add("spr" + std::to_string(Res().sprites.Count()), s);
     return Res().sprites.Count() - 1;

@@ -24,6 +24,8 @@ class ScriptState;
 class CRuntime;
 class IGameFrontEnd;
 class IErrorWindow;
+class CSoundSystem;
+struct RSoundFunctionData;
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 1;
@@ -118,6 +120,8 @@ class Runner {
   std::vector<std::string> messages_shown;
 
   // The running game, made by PlayGame; destroyed in reverse order (the runtime first).
+  std::unique_ptr<CSoundSystem> sound;
+  std::unique_ptr<RSoundFunctionData> sound_data;
   std::unique_ptr<IErrorWindow> error_window;
   std::unique_ptr<ScriptState> script;
   std::unique_ptr<IGameFrontEnd> front_end;

@@ -11,6 +11,7 @@
 #include "runtime/Run_Display.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
+#include "sound/Function_Sound.h"
 
 namespace bk {
 
@@ -21,6 +22,8 @@ Runner::~Runner() {
   front_end.reset();
   script.reset();
   error_window.reset();
+  sound_data.reset();
+  sound.reset();
   HideLoadForm();
   temp.Remove();
 }
@@ -88,12 +91,27 @@ bool Runner::MakeRuntime() {
   ro.program_directory = program.parent_path().string();
 
   runtime.reset();
+  sound = std::make_unique<CSoundSystem>();
+  sound->show_message = [this](const std::string& text) { ShowStartupMessage(text); };
+  RSoundOptions sound_options;
+  sound_options.headless = options.headless;
+  sound_options.capture_path = options.audio_out.string();
+  if (!sound->Initialise(sound_options)) {
+    ShowStartupMessage("Cannot write the sound capture file " + sound_options.capture_path);
+    return false;
+  }
+  sound_data = std::make_unique<RSoundFunctionData>();
+  sound_data->system = sound.get();
+  sound_data->sounds = &game.resources.sounds;
+  sound_data->temp = temp_ok ? &temp : nullptr;
   script = std::make_unique<ScriptState>(&game.settings);
   if (!options.headless) {
     error_window = std::make_unique<CErrorWindow>(application_title);
     script->error_window = error_window.get();
   }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
+  RegisterSoundFunctions(*script, sound_data.get());
+  runtime->after_step = [this](int64_t microseconds) { sound->Advance(microseconds); };
   return true;
 }
 

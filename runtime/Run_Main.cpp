@@ -137,7 +137,9 @@ int CRuntime::RunGame() {
     int64_t wait = frame - (now - last);
     wait = wait < 0 ? 0 : wait > 1000000 ? 1000000 : wait;
     clock_->sleep_us(wait);
+    const int64_t previous = last;
     last = now + wait;
+    if (after_step) after_step(last - previous);
     if (last < fps_reference) fps_reference = last;
     if (last / 1000000 > fps_reference / 1000000) {
       g.fps = fps_count;

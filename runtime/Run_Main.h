@@ -97,6 +97,9 @@ class CRuntime final : public IScriptHost {
   // Called after each phase of a step with the phase's name (a debug channel; tests use it
   // to look at the state between phases).
   std::function<void(const char* phase)> after_phase;
+  // Called once a step, after the wait for the next step, with the step's length in
+  // microseconds (the sound mix follows it).
+  std::function<void(int64_t microseconds)> after_step;
   // Standard output of the game (show_debug_message, headless dialogs); tests capture it.
   std::function<void(const std::string&)> output;
 

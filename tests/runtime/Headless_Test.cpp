@@ -73,6 +73,16 @@ TEST_F(HeadlessTest, SameSeedAndInputGiveSameOutputAndFrames) {
   EXPECT_EQ(png, ReadFile(shot2));
 }
 
+TEST_F(HeadlessTest, SoundAndCollisionFunctionsAreThere) {
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvOther, kOtherGameStart,
+          "show_debug_message(string(sound_isplaying(0)) + ' ' + string(place_free(0, 0)))");
+  Place(0, a, 0, 0, 100001);
+  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  EXPECT_EQ(RunThroughRunner("", shot), kExitNormal);
+  EXPECT_EQ(stdout_text, "0 1\n");
+}
+
 TEST_F(HeadlessTest, CompileErrorFailsTheStartUp) {
   CScript s;
   s.source = "x = = 1";

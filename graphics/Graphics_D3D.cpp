@@ -88,7 +88,7 @@ void CGraphicsDevice::end_scene_and_present() {
 
 void CGraphicsDevice::present() {
   if (!device_) return;
-  RRect dest{0, 0, backbuffer_w_, backbuffer_h_};
+  RScreenRect dest{0, 0, backbuffer_w_, backbuffer_h_};
   int border = 0;
   if (window_) {
     dest = window_->image_rect();

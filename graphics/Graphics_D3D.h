@@ -68,7 +68,7 @@ class CGraphicsDevice {
   void clear_depth();
 
   void set_viewport(int x, int y, int w, int h);
-  RRect viewport() const { return viewport_; }
+  RScreenRect viewport() const { return viewport_; }
   void set_view_projection(double x, double y, double w, double h, double angle);
   void set_world(const RMatrix& world);
   void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection);
@@ -122,7 +122,7 @@ class CGraphicsDevice {
   bool in_scene_ = false;
   int backbuffer_w_ = 0, backbuffer_h_ = 0;
   double depth_ = 0;
-  RRect viewport_;
+  RScreenRect viewport_;
   RMatrix world_ = RMatrix::identity();
   RMatrix view_ = RMatrix::identity();
   RMatrix projection_ = RMatrix::identity();

@@ -28,7 +28,7 @@ constexpr double kNoRotation = 0.01;
 
 }  // namespace
 
-RRect image_rect(int client_w, int client_h, int region_w, int region_h, double scale) {
+RScreenRect image_rect(int client_w, int client_h, int region_w, int region_h, double scale) {
   if (scale == 0) return {0, 0, client_w, client_h};
   const double s = effective_scale(client_w, client_h, region_w, region_h, scale);
   const int w = round_even(s * region_w), h = round_even(s * region_h);
@@ -285,7 +285,7 @@ void CGraphicsWindow::set_region_scale(double scale, bool adapt) {
   apply_geometry();
 }
 
-RRect CGraphicsWindow::image_rect() const {
+RScreenRect CGraphicsWindow::image_rect() const {
   return bk::image_rect(width(), height(), region_w_, region_h_, scale_);
 }
 

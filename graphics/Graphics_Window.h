@@ -32,7 +32,7 @@ using RMouseRegionTable = std::array<RMouseRegion, kMouseRegionCount>;
 
 // Where the region's image lies in the client area. Scale 0 fills the client area, a
 // negative scale takes the largest scale that keeps the aspect ratio.
-RRect image_rect(int client_w, int client_h, int region_w, int region_h, double scale);
+RScreenRect image_rect(int client_w, int client_h, int region_w, int region_h, double scale);
 
 // Client-area pixel to region pixel.
 void client_to_region(double x, double y, int client_w, int client_h, int region_w, int region_h, double scale,
@@ -94,7 +94,7 @@ class CGraphicsWindow {
   int region_height() const { return region_h_; }
   double region_scale() const { return scale_; }
 
-  RRect image_rect() const;
+  RScreenRect image_rect() const;
 
   // The mouse: client position, region position and room position.
   RMouseRegionTable& mouse_regions() { return regions_; }

@@ -299,7 +299,7 @@ class CGLDevice final : public IDevice {
   }
   int render_target() const override { return target_; }
 
-  void set_viewport(const RRect& viewport) override {
+  void set_viewport(const RScreenRect& viewport) override {
     if (viewport == viewport_ && viewport_applied_) return;
     flush();
     viewport_ = viewport;
@@ -453,7 +453,7 @@ class CGLDevice final : public IDevice {
     batch_index_.clear();
   }
 
-  bool read_pixels(int target, const RRect& r, uint32_t* out) override {
+  bool read_pixels(int target, const RScreenRect& r, uint32_t* out) override {
     int w = bb_width_, h = bb_height_;
     if (target) {
       const RTextureRecord* rec = find(target);
@@ -471,7 +471,7 @@ class CGLDevice final : public IDevice {
     return gl_.GetError() == GL_NO_ERROR;
   }
 
-  bool present(const RRect& source, const RRect& dest, uint32_t border_color, bool vsync) override {
+  bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color, bool vsync) override {
     flush();
     int cx, cy, cw, ch, dw, dh;
     window_.client_rect(cx, cy, cw, ch);
@@ -486,7 +486,7 @@ class CGLDevice final : public IDevice {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     const int dx0 = int(dest.x * sx), dx1 = int((dest.x + dest.w) * sx);
     const int dy0 = int(dest.y * sy), dy1 = int((dest.y + dest.h) * sy);
-    const RRect src{std::clamp(source.x, 0, bb_width_), std::clamp(source.y, 0, bb_height_), 0, 0};
+    const RScreenRect src{std::clamp(source.x, 0, bb_width_), std::clamp(source.y, 0, bb_height_), 0, 0};
     const int sx1 = std::clamp(source.x + source.w, 0, bb_width_), sy1 = std::clamp(source.y + source.h, 0, bb_height_);
     if (sx1 > src.x && sy1 > src.y && dx1 > dx0 && dy1 > dy0) {
       const bool same_size = (sx1 - src.x) == (dx1 - dx0) && (sy1 - src.y) == (dy1 - dy0);
@@ -498,7 +498,7 @@ class CGLDevice final : public IDevice {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_of(target_));
     const int saved_target = target_;
     viewport_applied_ = false;
-    const RRect saved_viewport = viewport_;
+    const RScreenRect saved_viewport = viewport_;
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, saved_target == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
     set_viewport(saved_viewport);
     return true;
@@ -699,7 +699,7 @@ class CGLDevice final : public IDevice {
   GLuint bound_texture_ = 0;
   bool bound_texture_dirty_ = true;
   int target_ = 0;
-  RRect viewport_;
+  RScreenRect viewport_;
   bool viewport_applied_ = false;
   RMatrix world_view_ = RMatrix::identity();
   RMatrix projection_ = RMatrix::identity();

@@ -82,9 +82,10 @@ struct RDeviceStates {
   bool operator==(const RDeviceStates&) const = default;
 };
 
-struct RRect {
+// A rectangle in pixels of a target or window: origin and size.
+struct RScreenRect {
   int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const RRect&) const = default;
+  bool operator==(const RScreenRect&) const = default;
 };
 
 // How a primitive addresses its texture.
@@ -111,7 +112,7 @@ class IDevice {
   // 0 selects the back buffer; any other handle must be a render-target texture.
   virtual bool set_render_target(int handle) = 0;
   virtual int render_target() const = 0;
-  virtual void set_viewport(const RRect& viewport) = 0;
+  virtual void set_viewport(const RScreenRect& viewport) = 0;
   virtual void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) = 0;
   virtual void set_states(const RDeviceStates& states) = 0;
 
@@ -125,12 +126,12 @@ class IDevice {
 
   // Reads a rectangle of a target (0: the back buffer) as 0xAARRGGBB rows from the top.
   // The rectangle must lie inside the target. The back buffer reads with alpha 255.
-  virtual bool read_pixels(int target, const RRect& rect, uint32_t* out) = 0;
+  virtual bool read_pixels(int target, const RScreenRect& rect, uint32_t* out) = 0;
 
   // Shows the `source` part of the back buffer scaled onto `dest` of the window's client
   // area; the rest of the client area gets `border_color` (0xRRGGBB). Waits for the vertical
   // blank when `vsync`. Returns false when the device was lost.
-  virtual bool present(const RRect& source, const RRect& dest, uint32_t border_color, bool vsync) = 0;
+  virtual bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color, bool vsync) = 0;
 
   // Rebuilds the back buffer (for example after the desktop size changed). Textures survive;
   // the caller frees render targets before, as they do not survive on every device.

@@ -39,7 +39,7 @@ TEST_F(GraphicsStartUp, SettingsShapeTheWindowAndTheFirstFrameIsDrawn) {
   graphics_.window.center();
   graphics_.device.set_backbuffer_size(320, 240);
   EXPECT_EQ(graphics_.window.width(), 640);
-  EXPECT_EQ(graphics_.window.image_rect(), (RRect{0, 0, 640, 480}));
+  EXPECT_EQ(graphics_.window.image_rect(), (RScreenRect{0, 0, 640, 480}));
   graphics_.device.clear(0xFF0000);  // blue
   TBitmap32 image(2, 2, 0xFFFFFFFF);
   const std::array<int, 1> ids{graphics_.textures->texture_from_bitmap(image)};

@@ -57,7 +57,7 @@ TEST_F(Surfaces, TargetRulesAndLowestFreeReuse) {
   surfaces_->surface_free(b);  // freeing the target returns drawing to the screen
   EXPECT_EQ(surfaces_->current_target(), -1);
   EXPECT_EQ(device_->device()->render_target(), 0);
-  EXPECT_EQ(device_->viewport(), (RRect{0, 0, 200, 150}));
+  EXPECT_EQ(device_->viewport(), (RScreenRect{0, 0, 200, 150}));
   EXPECT_FALSE(surfaces_->surface_exists(b));
   EXPECT_EQ(surfaces_->surface_get_texture(b), -1);
   EXPECT_EQ(surfaces_->surface_create(4, 4), b);

@@ -12,7 +12,7 @@ TEST(ImageRect, ScaleModes) {
   struct Case {
     int cw, ch, rw, rh;
     double scale;
-    RRect expected;
+    RScreenRect expected;
   };
   const Case cases[] = {
       {640, 480, 320, 240, 1, {160, 120, 320, 240}},    // fixed scale, centred
@@ -171,7 +171,7 @@ TEST(GraphicsWindow, RegionSizeAdaptsOrOnlyEnlargesTheClient) {
   w.set_size(333, 222);
   w.set_region_scale(0, true);
   EXPECT_EQ(w.width(), 333);
-  EXPECT_EQ(w.image_rect(), (RRect{0, 0, 333, 222}));
+  EXPECT_EQ(w.image_rect(), (RScreenRect{0, 0, 333, 222}));
 }
 
 TEST(GraphicsWindow, CenterAndMouseThroughTheTable) {

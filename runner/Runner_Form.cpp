@@ -6,6 +6,7 @@
 #include "platform/Platform_Dialogs.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_System.h"
+#include "resources/DataNew_Class.h"
 #include "runner/Runner.h"
 #include "runner/Runner_Error_Window.h"
 #include "runtime/Run_Display.h"
@@ -150,10 +151,15 @@ int Runner::PlayGame() {
 }
 
 void Runner::ShutDownGame() {
+  // The helper library is never loaded and the display closes with the front end.
   lifecycle_trace.push_back("release graphics helper");
   lifecycle_trace.push_back("end display");
   lifecycle_trace.push_back("shut down sound");
+  if (sound) sound->ShutDown();  // also completes the sound capture file
   lifecycle_trace.push_back("remove included files");
+  RExportContext context;
+  context.temp_folder = temp.Path();
+  RemoveIncludedFiles(game.resources.included_files, context);
 }
 
 void Runner::ShowStartupMessage(const std::string& text) {

@@ -131,14 +131,14 @@ TEST_F(ExportTest, ExtensionFilesGoIntoThePackageFolder) {
   lib.kind = kExtensionLibrary;
   lib.content = {'L'};
   CExtensionFile script;
-  script.file_name = "code.gml";
+  script.file_name = "code.bks";
   script.kind = kExtensionScript;
   CExtensionFile escaping = lib;
   escaping.file_name = "../../evil.so";
   p.files = {lib, script, escaping};
   EXPECT_TRUE(WriteExtensionFiles(p, root / "temp", context.report));
   EXPECT_EQ(Contents(root / "temp" / "pkg" / "lib.so"), "L");
-  EXPECT_FALSE(fs::exists(root / "temp" / "pkg" / "code.gml"));  // script text stays in memory
+  EXPECT_FALSE(fs::exists(root / "temp" / "pkg" / "code.bks"));  // script text stays in memory
   EXPECT_FALSE(fs::exists(root / "evil.so"));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], std::string(kMsgEscapingExtensionFile) + "../../evil.so");

@@ -16,6 +16,11 @@ check "bkpack writes a bare game" 0 $?
 "$build/bkrun" --headless --frames 3 "$work/game.bin" > /dev/null 2> "$work/err"
 check "a bare game plays headless" 0 $?
 
+# 30 steps at 30 steps a second are 30 × 33333 microseconds: 44099 stereo 16-bit frames.
+"$build/bkrun" --headless --frames 30 --audio-out "$work/run.wav" "$work/game.bin" > /dev/null 2>&1
+check "a headless run captures its sound" 0 $?
+check "the capture covers the run's virtual time" 176440 "$(stat -c %s "$work/run.wav" 2>/dev/null)"
+
 "$build/bkpack" "$source_dir/examples/minimal" -o "$work/game.exe" --embed "$build/bkrun" > /dev/null
 check "bkpack embeds the runner" 0 $?
 (cd "$work" && ./game.exe --headless --frames 3 > /dev/null 2>&1)
@@ -42,5 +47,5 @@ check "dump then pack with the same seed gives the same bytes" 0 $?
 "$build/bkdump" "$work/game.bin" | grep -q "room0"
 check "the listing names the room" 0 $?
 
-echo "$((12 - failures)) passed, $failures failed"
+echo "$((14 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -9,6 +9,7 @@
 
 #include "runtime/Function_Collision.h"
 #include "runtime/Function_Interaction.h"
+#include "runtime/Function_Instance.h"
 #include "runtime/Instance_Collision.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -46,6 +47,7 @@ void CRuntime::RegisterRuntime() {
   RegisterMathFunctions(script);
   RegisterStringFunctions(script);
   RegisterRuntimeFunctions(script, *this);
+  RegisterInstanceFunctions(script, *this);
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
 }

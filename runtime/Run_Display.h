@@ -30,6 +30,7 @@ class CGameDisplay final : public IGameFrontEnd {
   void Present() override { device_->Present(); }
   bool SaveScreenshot(const std::string& path) override { return device_->SaveScreenshot(path); }
   void ToggleFullscreen() override { device_->ToggleFullscreen(); }
+  CGraphics* Graphics() override { return &device_->Graphics(); }
   void ClientToRoom(int cx, int cy, double& rx, double& ry) override {
     device_->ClientToRoom(cx, cy, rx, ry);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/Function_Graphics.h"
 #include "runtime/Function_Collision.h"
 #include "runtime/Function_Interaction.h"
 #include "runtime/Function_Instance.h"
@@ -50,6 +51,8 @@ void CRuntime::RegisterRuntime() {
   RegisterInstanceFunctions(script, *this);
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
+  draw_state_ = std::make_unique<RDrawState>(&res, [this] { return front_->Graphics(); });
+  RegisterGraphicsFunctions(script, *draw_state_);
 }
 
 bool CRuntime::DefineConstants() {

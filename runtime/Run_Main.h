@@ -25,7 +25,9 @@
 namespace bk {
 
 class CCode;
+class CGraphics;
 class CRuntime;
+struct RDrawState;
 
 // The window, the drawing and the dialogs, as the loop uses them. Every member has a
 // harmless default, which is the behaviour of a run without any display.
@@ -44,6 +46,8 @@ class IGameFrontEnd {
   virtual void Present() {}
   virtual bool SaveScreenshot(const std::string& /*path*/) { return false; }
   virtual void ToggleFullscreen() {}
+  // The graphics state the drawing functions draw with; null without a display.
+  virtual CGraphics* Graphics() { return nullptr; }
   // Window client position to room position.
   virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) { rx = cx; ry = cy; }
   // Dialogs of a window; not called headless (the runtime prints instead).
@@ -92,6 +96,8 @@ class CRuntime final : public IScriptHost {
   void SetFrontEnd(IGameFrontEnd* front) { front_ = front ? front : &no_front_; }
   void SetClock(IClock* clock) { clock_ = clock ? clock : &virtual_clock_; }
   IGameFrontEnd& FrontEnd() { return *front_; }
+  // Colour, alpha, font and alignment of the drawing functions.
+  RDrawState& DrawState() { return *draw_state_; }
   IClock& Clock() { return *clock_; }
 
   // Called after each phase of a step with the phase's name (a debug channel; tests use it
@@ -235,6 +241,7 @@ class CRuntime final : public IScriptHost {
   IGameFrontEnd* front_ = &no_front_;
   IClock* clock_ = &virtual_clock_;
   std::unique_ptr<CInstance> temporary_;
+  std::unique_ptr<RDrawState> draw_state_;
 
   std::vector<std::unique_ptr<CRunRoom>> room_states_;
   CRunRoom* room_ = nullptr;

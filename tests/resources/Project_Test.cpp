@@ -183,7 +183,7 @@ namespace {
 
 TEST(DemoProject, PacksAndReadsBack) {
   fs::path examples = fs::path(BKRUN_TEST_DATA).parent_path().parent_path() / "examples";
-  for (const char* project : {"minimal", "demo", "demo/coin_run"}) {
+  for (const char* project : {"minimal", "demo", "paddle"}) {
     GameFile game;
     ProjectBuild build;
     std::string error;
@@ -193,7 +193,7 @@ TEST(DemoProject, PacksAndReadsBack) {
   GameFile game;
   ProjectBuild build;
   std::string error;
-  ASSERT_TRUE(ReadProject(examples / "demo" / "coin_run", game, build, error));
+  ASSERT_TRUE(ReadProject(examples / "demo", game, build, error));
   const GameResources& r = game.resources;
   EXPECT_GE(r.rooms.Count(), 2);
   EXPECT_GT(r.sprites.Get(r.sprites.Find("spr_player"))->ImageCount(), 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the demo's images and sounds and lays out its rooms.
 
-Run from examples/demo/coin_run: python3 tools/make_assets.py. Everything it writes is committed, so
+Run from examples/demo: python3 tools/make_assets.py. Everything it writes is committed, so
 the demo packs without running it; it is kept to show how the assets were made.
 """
 import json

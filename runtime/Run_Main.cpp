@@ -57,9 +57,11 @@ void CRuntime::RegisterRuntime() {
 
 bool CRuntime::DefineConstants() {
   GameResources& r = game.resources;
+  // The first constant that fails stops the definition of the rest and the start-up.
   for (size_t i = 0; i < r.constant_names.size(); ++i)
-    AddUserConstant(script, r.constant_names[i],
-                    i < r.constant_values.size() ? r.constant_values[i] : std::string());
+    if (!AddUserConstant(script, r.constant_names[i],
+                         i < r.constant_values.size() ? r.constant_values[i] : std::string()))
+      return false;
   return true;
 }
 

@@ -92,6 +92,18 @@ TEST_F(HeadlessTest, CompileErrorFailsTheStartUp) {
   EXPECT_EQ(stdout_text, "");
 }
 
+// A bad constant stops the definition of the ones after it and the start-up.
+TEST_F(HeadlessTest, BadConstantStopsTheStartUp) {
+  Res().constant_names = {"GOOD", "9lives", "LATER"};
+  Res().constant_values = {"1", "2", "3"};
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvOther, kOtherGameStart, "show_debug_message('started')");
+  Place(0, a, 0, 0, 100001);
+  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  EXPECT_EQ(RunThroughRunner("", shot), kExitStartupFailed);
+  EXPECT_EQ(stdout_text.find("started"), std::string::npos);
+}
+
 TEST_F(HeadlessTest, FatalErrorEndsWithStatusOneAndBadInputScriptIsRefused) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvStep, kStepNormal, "show_debug_message('step'); room_goto(99)");

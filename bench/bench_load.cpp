@@ -12,23 +12,14 @@
 #include <random>
 #include <string>
 
+#include "bench/Bench_Support.h"
 #include "platform/Platform_Files.h"
 #include "runner/Game_File.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+using bench::Clock;
+using bench::PeakKiB;
+using bench::Seconds;
 
 // A background record: version 710 and one stored bitmap of 256x256 pixels of smooth colour
 // with noise, which compresses about as well as drawn artwork does.

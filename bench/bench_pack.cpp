@@ -15,24 +15,15 @@
 #include <random>
 #include <string>
 
+#include "bench/Bench_Support.h"
 #include "platform/Platform_Files.h"
 #include "resources/Project_Format.h"
 
 namespace {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+using bench::Clock;
+using bench::PeakKiB;
+using bench::Seconds;
 
 // A sub-image like drawn artwork: a shape on a transparent field, smooth colours with noise.
 bk::TBitmap32 Image(int side, uint32_t seed) {

@@ -12,20 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "bench/Bench_Support.h"
 #include "runtime/Run_Display.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+using bench::Clock;
+using bench::PeakKiB;
+using bench::Seconds;
 
 bk::GameFile BenchGame(bool draw_events) {
   bk::GameFile game = bk::MinimalGame();

@@ -84,8 +84,8 @@ bool ExtractIncludedFiles(Runner& runner) {
   return true;
 }
 
-// Writes the packages' library and other files into their folders in the temp folder.
-// Registering their functions and constants comes with the language.
+// Writes the packages' library and other files into their folders in the temp folder, then
+// defines their constants and prepares their functions.
 bool PrepareExtensionPackages(Runner& runner) {
   bool ok = true;
   for (const CExtensionPackage& package : runner.game.resources.extensions) {
@@ -93,7 +93,7 @@ bool PrepareExtensionPackages(Runner& runner) {
       ReportPreparationProblem(runner, text);
     });
   }
-  return ok;
+  return ok && (!runner.runtime || runner.runtime->PrepareExtensions());
 }
 
 // Each step below succeeds on a game that has nothing for it to do.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -36,6 +37,10 @@ void CRuntime::StartGame() {
   room_ = nullptr;
   game_started_ = true;
   if (!RunLibraryInitCode()) return;
+  if (!InitializeExtensions()) {
+    g.pending_room = kPendingErrorEnd;
+    return;
+  }
   if (res.room_order.empty() || !RoomExists(res.room_order[0])) {
     ShowError(script, "Unexisting room number: " + std::to_string(res.room_order.empty()
                                                                         ? 0 : res.room_order[0]),
@@ -52,11 +57,14 @@ void CRuntime::EndGame() {
   room_ = nullptr;
   room_states_.clear();
   carried_.clear();
+  FinalizeExtensions();
   game_started_ = false;
 }
 
 void CRuntime::LeaveRoom(bool game_end) {
   if (!room_) return;
+  // The picture of the room as it is left, for the transition into the next one.
+  prepare_transition(*this);
   room_->RemoveDestroyed();
   const int32_t saved_pending = g.pending_room;
   g.pending_room = kPendingNone;
@@ -114,6 +122,7 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
   }
   room_ = slot.get();
   front_->SetRoomSize(room_->settings.width, room_->settings.height, game_start);
+  update_region(*this);
   const int32_t carried_count = int32_t(carried_.size());
   for (auto& carried : carried_) {
     for (int32_t i = 0; i < room_->InstanceCount(); ++i)
@@ -150,8 +159,12 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
   PerformEventAll(kEvOther, kOtherRoomStart);
   if (!Pending() && g.automatic_draw) {
     DrawRoom();
-    front_->Present();
+    play_transition(*this);
     g.transition_kind = 0;
+  } else {
+    // The first frame is not drawn here, so a transition would have no end picture; the
+    // screen stays the target of the drawing.
+    drop_transition(*this);
   }
 }
 

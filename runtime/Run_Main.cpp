@@ -12,6 +12,8 @@
 #include "runtime/Function_Interaction.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Instance_Collision.h"
+#include "runtime/Room_Draw.h"
+#include "runtime/Function_Room_Draw.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -51,6 +53,7 @@ void CRuntime::RegisterRuntime() {
   RegisterInstanceFunctions(script, *this);
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
+  RegisterRoomDrawFunctions(script, *this);
   draw_state_ = std::make_unique<RDrawState>(&res, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
 }
@@ -119,7 +122,7 @@ bool CRuntime::CompileObjectActions() {
 }
 
 bool CRuntime::PrepareCode() {
-  return DefineConstants() && PrepareTriggers() && CompileScripts() &&
+  return PrepareExtensions() && DefineConstants() && PrepareTriggers() && CompileScripts() &&
          CompileTimeLineActions() && CompileObjectActions();
 }
 
@@ -502,22 +505,7 @@ void CRuntime::Animate() {
 }
 
 void CRuntime::DrawRoom() {
-  if (!room_) return;
-  room_->SortByDepth();
-  front_->BeginFrame(room_->settings.background_color, room_->settings.draw_background_color);
-  const int32_t count = room_->InstanceCount();
-  for (int32_t i = 0; i < count; ++i) {
-    CInstance* inst = room_->InstanceAt(i);
-    if (!inst) break;
-    if (!inst->visible || inst->destroyed) continue;
-    if (FindEventObject(inst->object_index, kEvDraw, 0) >= 0) {
-      PerformEvent(inst, inst, kEvDraw, 0);
-    } else if (inst->sprite_index >= 0) {
-      front_->DrawInstanceSprite(*inst);
-    }
-  }
-  front_->EndFrame();
-  front_->SetCaption(Caption());
+  if (room_) draw_frame(*this);
 }
 
 void CRuntime::SaveScreenshotsForStep() {
@@ -600,11 +588,19 @@ void CRuntime::ForEachTarget(int32_t target, InstanceVisitor visit) {
 int32_t CRuntime::ScriptCount() { return res.scripts.Count(); }
 
 CCode* CRuntime::ScriptCode(int32_t index) {
+  if (index >= kExtensionScriptBase) {
+    const size_t e = size_t(index - kExtensionScriptBase);
+    return e < extension_functions_.size() ? extension_functions_[e].code.get() : nullptr;
+  }
   const CScript* s = res.scripts.Get(index);
   return s ? s->code.get() : nullptr;
 }
 
 std::string CRuntime::ScriptName(int32_t index) {
+  if (index >= kExtensionScriptBase) {
+    const size_t e = size_t(index - kExtensionScriptBase);
+    return e < extension_functions_.size() ? extension_functions_[e].name : "<undefined>";
+  }
   return res.scripts.Exists(index) ? res.scripts.names[size_t(index)] : "<undefined>";
 }
 

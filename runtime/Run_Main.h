@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ class CCode;
 class CGraphics;
 class CRuntime;
 struct RDrawState;
+struct RRoomDrawing;
 
 // The window, the drawing and the dialogs, as the loop uses them. Every member has a
 // harmless default, which is the behaviour of a run without any display.
@@ -89,6 +91,10 @@ class CRuntime final : public IScriptHost {
   bool CompileTimeLineActions();
   bool CompileObjectActions();
   bool PrepareCode();
+  // The extension packages' constants and functions, package by package and file by file:
+  // constants defined, library functions listed, script functions compiled. False after
+  // the first failure (already reported).
+  bool PrepareExtensions();
   // The whole game: start, the loop until the game ends, end. Returns 0, or 1 after a
   // fatal error.
   int RunGame();
@@ -98,6 +104,8 @@ class CRuntime final : public IScriptHost {
   IGameFrontEnd& FrontEnd() { return *front_; }
   // Colour, alpha, font and alignment of the drawing functions.
   RDrawState& DrawState() { return *draw_state_; }
+  // Views, drawing depth, transitions and tiles of the room drawing (Room_Draw.h).
+  RRoomDrawing& RoomDrawing();
   IClock& Clock() { return *clock_; }
 
   // Called after each phase of a step with the phase's name (a debug channel; tests use it
@@ -116,6 +124,9 @@ class CRuntime final : public IScriptHost {
   RRunGlobals g;
   RInputState input;
   int64_t step_count = 0;  // steps run since the game started
+  // The collision phase finds the partners of each instance through a grid over the
+  // instances' boxes; off, it tests every pair. Both give the same events in the same order.
+  bool collision_broad_phase = true;
   bool fatal = false;      // a fatal error ended the game
 
   // ---- rooms (Room_Change.cpp) ----
@@ -153,6 +164,15 @@ class CRuntime final : public IScriptHost {
   void Wheel(int32_t steps);
   void MouseMove(int32_t client_x, int32_t client_y);
   void CloseRequest();
+  // Until a key (keyboard_wait, which first forgets the last key) or a mouse button has been
+  // pressed: a window is pumped every 50 ms; headless, the input script is applied in order
+  // up to that press, or to its end.
+  void KeyboardWait();
+  void MouseWait();
+  // The keyboard as the hardware has it now, whatever the window and the key map.
+  bool KeyDirect(int32_t key) const;
+  bool NumLock() const;
+  void SetNumLock(bool on);
   // Dialogs: a window's, or printed with the default answer or the input script's.
   void ShowMessageDialog(const std::string& text);
   bool AskQuestionDialog(const std::string& text);
@@ -191,6 +211,10 @@ class CRuntime final : public IScriptHost {
                         int32_t index);
   void RunActions(CInstance* self, CInstance* other, const std::vector<CAction>& list);
   bool RunLibraryInitCode();
+  // Calls the packages' initialisation functions (false when one cannot run: the game does
+  // not start) or their finalisation functions.
+  bool InitializeExtensions();
+  void FinalizeExtensions();
 
   // ---- IScriptHost ----
   CScriptInstance* FindInstance(int32_t id) override;
@@ -203,6 +227,10 @@ class CRuntime final : public IScriptHost {
   void RequestGameEnd() override;
   CScriptInstance* TemporaryInstance() override { return temporary_.get(); }
   void ShowMessage(const std::string& text) override;
+  int32_t FindExtensionFunction(std::string_view name) override;
+  int32_t ExtensionArgumentCount(int32_t index) override;
+  bool CallExtensionFunction(int32_t index, CScriptInstance* self, CScriptInstance* other,
+                             int32_t argc, const RValue* args, RValue& result) override;
 
   // Prints a line on the game's standard output.
   void Print(const std::string& text);
@@ -230,8 +258,12 @@ class CRuntime final : public IScriptHost {
   void MoveInstances();
   void OutsideEvents();
   void CollisionEvents();
+  void BroadPhaseCollisionEvents();
   void Animate();
   void ApplyScriptedInput();
+  // Applies scripted input, the lines of later steps too, until done() holds; false when
+  // the script ran out first.
+  bool ApplyScriptedInputUntil(const std::function<bool()>& done);
   void RecordInput(const RInputEvent& e);
   bool UnderMouse(const CInstance& inst, double mx, double my) const;
   void SaveScreenshotsForStep();
@@ -242,6 +274,7 @@ class CRuntime final : public IScriptHost {
   IClock* clock_ = &virtual_clock_;
   std::unique_ptr<CInstance> temporary_;
   std::unique_ptr<RDrawState> draw_state_;
+  std::shared_ptr<RRoomDrawing> room_drawing_;
 
   std::vector<std::unique_ptr<CRunRoom>> room_states_;
   CRunRoom* room_ = nullptr;
@@ -252,10 +285,25 @@ class CRuntime final : public IScriptHost {
   std::vector<std::pair<int32_t, int32_t>> collision_pairs_;
 
   size_t next_input_ = 0;
+  std::array<bool, 256> direct_keys_{};  // headless: keys down before the key map
+  bool num_lock_ = false;                // headless: the num-lock state
   std::vector<std::string> answers_;
   std::string record_text_;
   std::vector<RInputEvent> recorded_;
   int32_t timeline_context_ = -1;  // the time line whose moment runs, for error texts
+
+  // The extension packages' functions in package, file and function order.
+  struct RExtensionFunction {
+    std::string name;
+    int32_t argument_count = 0;
+    int32_t kind = 0;             // the file's kind: library or script
+    std::unique_ptr<CCode> code;  // script functions, once compiled
+  };
+  std::vector<RExtensionFunction> extension_functions_;
+  std::unordered_map<std::string, int32_t> extension_ids_;  // the first function of a name
+  bool extensions_initialized_ = false;
+  // Script functions of the packages are called as scripts numbered from here on.
+  static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };
 
 // The display name of an event for error messages.

@@ -9,8 +9,6 @@
 
 namespace bk {
 
-namespace {
-
 struct RExecContext {
   CScriptInstance* self;
   CScriptInstance* other;
@@ -28,14 +26,18 @@ struct ArgBuffer {
   ~ArgBuffer() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
 };
 
+// The tree walker. Each node carries entry points chosen for its shape after compiling
+// (PrepareTree): statements run through RToken::exec and pure expressions have a numeric
+// form RToken::num that handles the all-real case without values or errors; whatever the
+// fast forms do not cover goes through the general members below.
 class Interpreter {
  public:
   Interpreter(ScriptState& state, RExecContext& cx) : st_(state), cx_(cx) {}
 
-  int32_t Statement(const RToken& n);
+  int32_t Statement(const RToken& n) { return n.exec ? n.exec(*this, n) : StatementSwitch(n); }
+  int32_t StatementSwitch(const RToken& n);
   bool Eval(const RToken& n, RValue& out);
 
- private:
   bool Error(int32_t position, std::string_view message) {
     ReportError(st_, *cx_.code, position, message);
     return false;
@@ -83,30 +85,12 @@ class Interpreter {
   // which is unobservable as a second evaluation because the tree is pure).
   bool Num(const RToken& n, double& out);
   bool NumBuiltin(int32_t id, double& out);
-  // Num with constants and `local` slots handled inline (the common leaves).
+  // The node's numeric form; false for impure nodes and whenever the form does not apply.
   bool NumLeaf(const RToken& n, double& out) {
-    if (n.kind == kNodeConstant) {
-      if (!n.constant.IsReal()) return false;
-      out = n.constant.RawReal();
-      return true;
-    }
-    if (n.kind == kNodeSimpleVariable) {
-      if (n.slot >= 0) {
-        const RVariable& v = cx_.slots[size_t(n.slot)];
-        if (v.id == 0 || !v.value.IsReal()) return false;
-        out = v.value.RawReal();
-        return true;
-      }
-      if (n.value < kFirstUserVariable &&
-          (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther)) {
-        if (const RValue* a = ArgumentSlot(n.value)) {
-          if (!a->IsReal()) return false;
-          out = a->RawReal();
-          return true;
-        }
-      }
-    }
-    return Num(n, out);
+    if (!n.num) return false;
+    const RNum r = n.num(*this, n);
+    out = r.value;
+    return r.ok;
   }
   bool Call(const RToken& n, RValue& out);
   [[gnu::noinline]] int32_t CallStatement(const RToken& n) {
@@ -130,9 +114,9 @@ class Interpreter {
   }
   // A condition: comparisons of two reals readable in place are decided without a value.
   bool Condition(const RToken& n, const char* message, bool& truth) {
-    if (n.pure) {
-      double d;
-      if (NumLeaf(n, d)) { truth = IsTrue(d); return true; }
+    if (n.num) {
+      const RNum r = n.num(*this, n);
+      if (r.ok) { truth = IsTrue(r.value); return true; }
     }
     if (n.kind == kNodeBinary && n.value >= kOpLess && n.value <= kOpGreater) {
       const RValue* a = Peek(n.children[0]);
@@ -327,12 +311,16 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
       return ReadChecked(n.owner, n, 0, out);
     }
     case kNodeBinary:
-      if (n.pure) {
-        double d;
-        if (Num(n, d)) { out.SetReal(d); return true; }
+      if (n.num) {
+        const RNum r = n.num(*this, n);
+        if (r.ok) { out.SetReal(r.value); return true; }
       }
       return Binary(n, out);
     case kNodeVariable: {
+      if (n.num) {
+        const RNum r = n.num(*this, n);
+        if (r.ok) { out.SetReal(r.value); return true; }
+      }
       int32_t owner, index;
       if (!Locate(n, owner, index)) return false;
       return ReadChecked(owner, n, index, out);
@@ -350,7 +338,7 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
 }
 
 // The rare cases of Num, kept out of line so Num itself stays small.
-[[gnu::noinline]] bool NumOperate(int32_t op, double a, double b, double& out) {
+[[gnu::noinline]] static bool NumOperate(int32_t op, double a, double b, double& out) {
   RValue l(a);
   if (BinaryOperate(op, l, RValue(b))) return false;
   out = l.RawReal();
@@ -537,7 +525,7 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
 
 // The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
 // variable with a pure right side; false leaves everything to the general path.
-inline bool RealAssign(int32_t op, RValue& slot, double d, bool exists) {
+static inline bool RealAssign(int32_t op, RValue& slot, double d, bool exists) {
   if (op == kTokAssign) { slot.SetReal(d); return true; }
   if (!exists || !slot.IsReal()) return false;
   switch (op) {
@@ -751,7 +739,7 @@ int32_t Interpreter::Loop(const RToken& n) {
   }
 }
 
-int32_t Interpreter::Statement(const RToken& n) {
+int32_t Interpreter::StatementSwitch(const RToken& n) {
   switch (n.kind) {
     case kNodeAssign:
       return Assign(n);
@@ -793,7 +781,360 @@ int32_t Interpreter::Statement(const RToken& n) {
   }
 }
 
+// ---- Entry points chosen per node shape ----
+
+namespace {
+
+inline RNum Fail() { return {0.0, false}; }
+
+RNum NumFail(Interpreter&, const RToken&) { return Fail(); }
+RNum NumConst(Interpreter&, const RToken& n) { return {n.real, true}; }
+RNum NumGeneric(Interpreter& in, const RToken& n) {
+  double d;
+  if (!in.Num(n, d)) return Fail();
+  return {d, true};
+}
+
+// A `local` variable with a slot.
+inline RNum SlotValue(Interpreter& in, const RToken& n) {
+  const RVariable& v = in.cx_.slots[size_t(n.slot)];
+  if (v.id == 0 || !v.value.IsReal()) return Fail();
+  return {v.value.RawReal(), true};
+}
+RNum NumSlot(Interpreter& in, const RToken& n) { return SlotValue(in, n); }
+
+// `argumentN` read through self, other or without owner.
+RNum NumArgument(Interpreter& in, const RToken& n) {
+  if (const RValue* a = in.ArgumentSlot(n.value)) {
+    if (!a->IsReal()) return Fail();
+    return {a->RawReal(), true};
+  }
+  return NumGeneric(in, n);
+}
+
+// A user variable of self (written without owner or with `self`).
+RNum NumSelfVariable(Interpreter& in, const RToken& n) {
+  if (n.owner == kOwnerImplicit && IsGlobalVar(in.st_, n.value)) return NumGeneric(in, n);
+  const CVariableList& store = in.cx_.self->variables;
+  const int32_t i = store.FindHint(n.value, n.hint);
+  if (i < 0) return Fail();
+  const RValue& v = store.At(i).value;
+  if (!v.IsReal()) return Fail();
+  return {v.RawReal(), true};
+}
+
+template <int Op>
+inline RNum Apply(double a, double b) {
+  if constexpr (Op == kOpAdd) return {a + b, true};
+  else if constexpr (Op == kOpSub) return {a - b, true};
+  else if constexpr (Op == kOpMul) return {a * b, true};
+  else if constexpr (Op == kOpDivide) { if (b == 0) return Fail(); return {a / b, true}; }
+  else if constexpr (Op == kOpDiv) { if (b == 0) return Fail(); return {ValueDiv(a, b), true}; }
+  else if constexpr (Op == kOpMod) { if (b == 0) return Fail(); return {ValueMod(a, b), true}; }
+  else if constexpr (Op == kOpLess) return {a - b < -kCompareTolerance ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpLessEqual) return {a - b <= kCompareTolerance ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpGreater) return {a - b > kCompareTolerance ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpGreaterEqual) return {a - b >= -kCompareTolerance ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpEqual) {
+    const double d = a - b;
+    return {d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0, true};
+  } else if constexpr (Op == kOpNotEqual) {
+    const double d = a - b;
+    return {d < -kCompareTolerance || d > kCompareTolerance ? 1.0 : 0.0, true};
+  } else if constexpr (Op == kOpAnd) return {IsTrue(a) && IsTrue(b) ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpOr) return {IsTrue(a) || IsTrue(b) ? 1.0 : 0.0, true};
+  else if constexpr (Op == kOpXor) return {IsTrue(a) != IsTrue(b) ? 1.0 : 0.0, true};
+  else {
+    double out;
+    if (!NumOperate(Op, a, b, out)) return Fail();
+    return {out, true};
+  }
+}
+
+// Operand readers for the binary forms: any pure node, a real constant, a `local` slot.
+struct OperandAny {
+  static RNum Get(Interpreter& in, const RToken& c) { return c.num(in, c); }
+};
+struct OperandConst {
+  static RNum Get(Interpreter&, const RToken& c) { return {c.real, true}; }
+};
+struct OperandSlot {
+  static RNum Get(Interpreter& in, const RToken& c) { return SlotValue(in, c); }
+};
+
+template <int Op, class L, class R>
+RNum NumBinary(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  const RNum a = L::Get(in, c[0]);
+  if (!a.ok) return a;
+  const RNum b = R::Get(in, c[1]);
+  if (!b.ok) return b;
+  return Apply<Op>(a.value, b.value);
+}
+
+template <class L, class R>
+NumFn BinaryFor(int32_t op) {
+  switch (op) {
+    case kOpAdd: return &NumBinary<kOpAdd, L, R>;
+    case kOpSub: return &NumBinary<kOpSub, L, R>;
+    case kOpMul: return &NumBinary<kOpMul, L, R>;
+    case kOpDivide: return &NumBinary<kOpDivide, L, R>;
+    case kOpDiv: return &NumBinary<kOpDiv, L, R>;
+    case kOpMod: return &NumBinary<kOpMod, L, R>;
+    case kOpLess: return &NumBinary<kOpLess, L, R>;
+    case kOpLessEqual: return &NumBinary<kOpLessEqual, L, R>;
+    case kOpGreater: return &NumBinary<kOpGreater, L, R>;
+    case kOpGreaterEqual: return &NumBinary<kOpGreaterEqual, L, R>;
+    case kOpEqual: case kTokAssign: return &NumBinary<kOpEqual, L, R>;
+    case kOpNotEqual: return &NumBinary<kOpNotEqual, L, R>;
+    case kOpAnd: return &NumBinary<kOpAnd, L, R>;
+    case kOpOr: return &NumBinary<kOpOr, L, R>;
+    case kOpXor: return &NumBinary<kOpXor, L, R>;
+    case kOpBitOr: return &NumBinary<kOpBitOr, L, R>;
+    case kOpBitAnd: return &NumBinary<kOpBitAnd, L, R>;
+    case kOpBitXor: return &NumBinary<kOpBitXor, L, R>;
+    case kOpShiftLeft: return &NumBinary<kOpShiftLeft, L, R>;
+    case kOpShiftRight: return &NumBinary<kOpShiftRight, L, R>;
+    default: return &NumGeneric;
+  }
+}
+
+template <class L>
+NumFn BinaryForLeft(int32_t op, const RToken& right) {
+  if (right.kind == kNodeConstant && right.constant.IsReal()) return BinaryFor<L, OperandConst>(op);
+  if (right.kind == kNodeSimpleVariable && right.slot >= 0) return BinaryFor<L, OperandSlot>(op);
+  return BinaryFor<L, OperandAny>(op);
+}
+
+template <int Op>
+RNum NumUnary(Interpreter& in, const RToken& n) {
+  const RToken& c = n.children[0];
+  const RNum v = c.num(in, c);
+  if (!v.ok) return v;
+  if constexpr (Op == kOpNot) return {IsTrue(v.value) ? 0.0 : 1.0, true};
+  else if constexpr (Op == kOpSub) return {-v.value, true};
+  else if constexpr (Op == kOpAdd) return v;
+  else return {double(~RoundReal(v.value)), true};
+}
+
+// One array index as the interpreter checks it; false when out of range (the general path
+// then reports it).
+inline bool IndexOf(const RNum d, int32_t& out) {
+  if (!d.ok) return false;
+  if (d.value >= 0 && d.value < double(kArrayDimension)) {
+    const int32_t t = int32_t(d.value);
+    if (double(t) == d.value) { out = t; return true; }
+  }
+  const int64_t r = RoundReal(d.value);
+  if (r < 0 || r >= kArrayDimension) return false;
+  out = int32_t(r);
+  return true;
+}
+
+template <int Dims>
+inline bool CombinedIndex(Interpreter& in, const RToken& n, int32_t& index) {
+  const RToken* c = n.children.data();
+  if (!IndexOf(c[1].num(in, c[1]), index)) return false;
+  if constexpr (Dims == 2) {
+    int32_t j;
+    if (!IndexOf(c[2].num(in, c[2]), j)) return false;
+    index = index * kArrayDimension + j;
+  }
+  return true;
+}
+
+// An element of a `local` array with a slot.
+template <int Dims>
+RNum NumLocalElement(Interpreter& in, const RToken& n) {
+  int32_t index;
+  if (!CombinedIndex<Dims>(in, n, index)) return Fail();
+  const RVariable& v = in.cx_.slots[size_t(n.slot)];
+  if (v.id == 0) return Fail();
+  const RValue* p = ElementOf(v, index);
+  if (!p || !p->IsReal()) return Fail();
+  return {p->RawReal(), true};
+}
+
+int32_t ExecGeneric(Interpreter& in, const RToken& n) { return in.StatementSwitch(n); }
+
+int32_t ExecBlock(Interpreter& in, const RToken& n) {
+  for (const RToken& c : n.children) {
+    const int32_t r = c.exec(in, c);
+    if (r != kExecNormal) return r;
+  }
+  return kExecNormal;
+}
+
+int32_t ExecIf(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  bool truth = false;
+  if (!in.Condition(c[0], "Expression expected", truth)) return kExecError;
+  if (truth) return c[1].exec(in, c[1]);
+  if (n.children.size() > 2) return c[2].exec(in, c[2]);
+  return kExecNormal;
+}
+
+int32_t ExecLoop(Interpreter& in, const RToken& n) { return in.Loop(n); }
+int32_t ExecCall(Interpreter& in, const RToken& n) { return in.CallStatement(n); }
+int32_t ExecAssign(Interpreter& in, const RToken& n) { return in.Assign(n); }
+
+template <int Op>
+inline void AssignReal(RValue& slot, double d) {
+  if constexpr (Op == kTokAssign) slot.SetReal(d);
+  else if constexpr (Op == kTokAddAssign) slot.SetReal(slot.RawReal() + d);
+  else if constexpr (Op == kTokSubAssign) slot.SetReal(slot.RawReal() - d);
+  else slot.SetReal(slot.RawReal() * d);
+}
+
+// `local` slot = real, or an existing real slot +=, -=, *= real.
+template <int Op>
+int32_t ExecAssignSlot(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  const RToken& rhs = n.children[1];
+  RVariable& v = in.cx_.slots[size_t(target.slot)];
+  if (Op == kTokAssign || (v.id != 0 && v.value.IsReal())) {
+    const RNum d = rhs.num(in, rhs);
+    if (d.ok) {
+      AssignReal<Op>(v.value, d.value);
+      v.id = target.value;
+      return kExecNormal;
+    }
+  }
+  return in.Assign(n);
+}
+
+// An existing user variable of self (not declared globalvar) assigned a real.
+template <int Op>
+int32_t ExecAssignSelf(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  const RToken& rhs = n.children[1];
+  if (!IsGlobalVar(in.st_, target.value)) {
+    CVariableList& store = in.cx_.self->variables;
+    const int32_t i = store.FindHint(target.value, target.hint);
+    if (i >= 0) {
+      RValue& slot = const_cast<RValue&>(store.At(i).value);
+      if (Op == kTokAssign || slot.IsReal()) {
+        const RNum d = rhs.num(in, rhs);
+        if (d.ok) {
+          AssignReal<Op>(slot, d.value);
+          return kExecNormal;
+        }
+      }
+    }
+  }
+  return in.Assign(n);
+}
+
+// An element of a `local` array assigned a real.
+template <int Dims>
+int32_t ExecAssignLocalElement(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  const RToken& rhs = n.children[1];
+  int32_t index;
+  if (CombinedIndex<Dims>(in, target, index)) {
+    const RNum d = rhs.num(in, rhs);
+    if (d.ok) {
+      RVariable& v = in.cx_.slots[size_t(target.slot)];
+      v.id = target.value;
+      CreateElement(v, index)->SetReal(d.value);
+      return kExecNormal;
+    }
+  }
+  return in.Assign(n);
+}
+
+template <template <int> class F>
+ExecFn AssignFor(int32_t op) {
+  switch (op) {
+    case kTokAssign: return &F<kTokAssign>::Run;
+    case kTokAddAssign: return &F<kTokAddAssign>::Run;
+    case kTokSubAssign: return &F<kTokSubAssign>::Run;
+    case kTokMulAssign: return &F<kTokMulAssign>::Run;
+    default: return &ExecAssign;
+  }
+}
+template <int Op> struct AssignSlotF { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSlot<Op>(in, n); } };
+template <int Op> struct AssignSelfF { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); } };
+
+bool IsLocalArray(const RToken& v, int32_t dims) {
+  return v.kind == kNodeVariable && v.const_owner && v.owner == kOwnerLocal && v.slot >= 0 &&
+         v.Count() == dims + 1;
+}
+
+NumFn ChooseNum(const RToken& n) {
+  switch (n.kind) {
+    case kNodeConstant:
+      return n.constant.IsReal() ? &NumConst : &NumFail;
+    case kNodeSimpleVariable:
+      if (n.slot >= 0) return &NumSlot;
+      if (n.value < kFirstUserVariable &&
+          (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther))
+        return &NumArgument;
+      if (n.value >= kFirstUserVariable && (n.owner == kOwnerImplicit || n.owner == kOwnerSelf))
+        return &NumSelfVariable;
+      return &NumGeneric;
+    case kNodeUnary:
+      switch (n.value) {
+        case kOpNot: return &NumUnary<kOpNot>;
+        case kOpSub: return &NumUnary<kOpSub>;
+        case kOpAdd: return &NumUnary<kOpAdd>;
+        case kOpBitNot: return &NumUnary<kOpBitNot>;
+        default: return &NumGeneric;
+      }
+    case kNodeBinary: {
+      const RToken& l = n.children[0];
+      const RToken& r = n.children[1];
+      if (l.kind == kNodeSimpleVariable && l.slot >= 0) return BinaryForLeft<OperandSlot>(n.value, r);
+      return BinaryForLeft<OperandAny>(n.value, r);
+    }
+    case kNodeVariable:
+      if (IsLocalArray(n, 1)) return &NumLocalElement<1>;
+      if (IsLocalArray(n, 2)) return &NumLocalElement<2>;
+      return &NumGeneric;
+    default:
+      return &NumGeneric;
+  }
+}
+
+ExecFn ChooseExec(const RToken& n) {
+  switch (n.kind) {
+    case kNodeBlock: return &ExecBlock;
+    case kTokIf: return &ExecIf;
+    case kTokWhile: case kTokDo: case kTokFor: case kTokRepeat: return &ExecLoop;
+    case kNodeCall: return &ExecCall;
+    case kNodeAssign: {
+      const RToken& target = n.children[0];
+      const RToken& rhs = n.children[1];
+      if (!rhs.num) return &ExecAssign;
+      if (target.kind == kNodeSimpleVariable) {
+        if (target.slot >= 0) return AssignFor<AssignSlotF>(n.value);
+        if (target.value >= kFirstUserVariable &&
+            (target.owner == kOwnerImplicit || target.owner == kOwnerSelf))
+          return AssignFor<AssignSelfF>(n.value);
+        return &ExecAssign;
+      }
+      if (n.value == kTokAssign && IsLocalArray(target, 1)) return &ExecAssignLocalElement<1>;
+      if (n.value == kTokAssign && IsLocalArray(target, 2)) return &ExecAssignLocalElement<2>;
+      return &ExecAssign;
+    }
+    default: return &ExecGeneric;
+  }
+}
+
 }  // namespace
+
+void PrepareTree(RToken& n) {
+  for (RToken& c : n.children) PrepareTree(c);
+  if (n.kind == kNodeConstant && n.constant.IsReal()) n.real = n.constant.RawReal();
+  if (n.kind == kNodeVariable && !n.children.empty() && n.children[0].kind == kNodeConstant &&
+      n.children[0].constant.IsReal()) {
+    n.const_owner = true;
+    n.owner = RoundInt32(n.children[0].constant.RawReal());
+  }
+  n.num = n.pure ? ChooseNum(n) : nullptr;
+  n.exec = ChooseExec(n);
+}
+
 
 namespace {
 

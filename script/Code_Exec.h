@@ -12,6 +12,10 @@ enum : int32_t { kExecNormal = 0, kExecError = -1, kExecExit = -2, kExecBreak = 
 // Bound on nested runs of all kinds (script calls are bounded lower, in Code_Function.h).
 constexpr int32_t kMaxRunDepth = 50000;
 
+// Chooses each node's entry points (RToken::num and RToken::exec) for its shape; called once
+// when a unit has compiled.
+void PrepareTree(RToken& root);
+
 // Clears the error flag and runs the unit. A program's `return` writes result; without
 // `return` the result stays as the caller prepared it. False after a reported error.
 bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,

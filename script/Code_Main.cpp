@@ -3,6 +3,7 @@
 #include <array>
 
 #include "script/Code_Error.h"
+#include "script/Code_Exec.h"
 #include "script/Code_Phase2.h"
 #include "script/Code_Phase3.h"
 #include "script/Code_Phase4.h"
@@ -75,6 +76,7 @@ bool CCode::Compile(ScriptState& state) {
     return false;
   }
   tree_ = std::move(root);
+  PrepareTree(tree_);
   if (kind_ == kExpression && tree_.kind == kNodeConstant) {
     kind_ = kConstant;
     value_ = tree_.constant;

@@ -26,6 +26,20 @@ enum NodeKind : int32_t {
 constexpr int32_t kMaxCodeNesting = 1000;
 constexpr int32_t kMaxVarNames = 10000;
 
+class Interpreter;
+struct RToken;
+// The result of evaluating a pure tree as a plain real: ok is false when the fast form does
+// not apply (a string, a missing variable, an operator error), and the caller then takes the
+// general path, which reports whatever is wrong.
+struct RNum {
+  double value;
+  bool ok;
+};
+// Per-node entry points chosen once after compiling for the node's shape (see PrepareTree
+// in Code_Exec.h): num evaluates a pure node as a real, exec runs a statement.
+using NumFn = RNum (*)(Interpreter& in, const RToken& n);
+using ExecFn = int32_t (*)(Interpreter& in, const RToken& n);
+
 struct RToken {
   int32_t kind = kNodeNone;
   int32_t value = 0;     // operator code, variable id or function index
@@ -36,6 +50,10 @@ struct RToken {
   mutable int32_t hint = -1;  // interpreter: remembered store position of the variable
   int32_t slot = -1;          // variables owned by `local`: the unit's local slot
   bool pure = false;          // no calls below: re-evaluating it has no visible effect
+  bool const_owner = false;   // kind 7 whose owner is a real constant, rounded in owner
+  double real = 0;            // real constants: the value
+  NumFn num = nullptr;        // set for pure nodes
+  ExecFn exec = nullptr;      // set for statements
   int32_t Count() const { return int32_t(children.size()); }
 };
 

@@ -78,13 +78,6 @@ const RValue* CVariableList::Lookup(int32_t id, int32_t index, int32_t& hint) co
   return ElementOf(vars_[size_t(i)], index);
 }
 
-const RValue* ElementOf(const RVariable& v, int32_t index) {
-  if (index == 0) return &v.value;
-  uint32_t row = uint32_t(index) / kArrayDimension, col = uint32_t(index) % kArrayDimension;
-  if (row >= v.rows.size() || col >= v.rows[row].size()) return nullptr;
-  return &v.rows[row][col];
-}
-
 bool CVariableList::GetHint(int32_t id, int32_t index, RValue& out, int32_t& hint) const {
   const RValue* p = Lookup(id, index, hint);
   if (!p) return false;

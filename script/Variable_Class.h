@@ -110,7 +110,12 @@ struct RVariable {
 
 // The element of a variable for a combined index: null when outside the array; the
 // creating form extends the rows with real 0 cells.
-const RValue* ElementOf(const RVariable& v, int32_t index);
+inline const RValue* ElementOf(const RVariable& v, int32_t index) {
+  if (index == 0) return &v.value;
+  const uint32_t row = uint32_t(index) / kArrayDimension, col = uint32_t(index) % kArrayDimension;
+  if (row >= v.rows.size() || col >= v.rows[row].size()) return nullptr;
+  return &v.rows[row][col];
+}
 RValue* CreateElement(RVariable& v, int32_t index);
 
 // A store of variables in order of first assignment. Lookups search from the newest

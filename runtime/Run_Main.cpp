@@ -171,6 +171,7 @@ int CRuntime::RunGame() {
 
 void CRuntime::RunStep() {
   ApplyScriptedInput();
+  PollJoysticks();
   ++step_count;
   if (!room_) return;
   if (game.settings.FreezeOnFocusLoss && !front_->WindowActive()) return;
@@ -455,6 +456,12 @@ void PutBack(CInstance& i) {
 }  // namespace
 
 void CRuntime::CollisionEvents() {
+  // The broad phase (Collision_Grid.cpp) skips the pairs whose boxes do not overlap; this
+  // loop tests every pair and is kept as the reference it must agree with.
+  if (collision_broad_phase) {
+    BroadPhaseCollisionEvents();
+    return;
+  }
   for (const auto& [a, b] : collision_pairs_) {
     const size_t pa = room_->ObjectInstances(a).size();
     for (size_t i = 0; i < pa; ++i) {

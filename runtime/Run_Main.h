@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Platform_Clock.h"
+#include "platform/Platform_Window.h"
 #include "runner/Game_File.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
@@ -50,6 +51,8 @@ class IGameFrontEnd {
   virtual void ToggleFullscreen() {}
   // The graphics state the drawing functions draw with; null without a display.
   virtual CGraphics* Graphics() { return nullptr; }
+  // Joystick 1 or 2 of the window (nothing headless).
+  virtual RJoystickState Joystick(int id);
   // Window client position to room position.
   virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) { rx = cx; ry = cy; }
   // Dialogs of a window; not called headless (the runtime prints instead).
@@ -254,6 +257,8 @@ class CRuntime final : public IScriptHost {
   void RunAlarms();
   void KeyboardEvents();
   void JoystickEvents();
+  // Takes the window's joysticks into the input state (and the recording) when they change.
+  void PollJoysticks();
   void MouseEvents();
   void MoveInstances();
   void OutsideEvents();
@@ -261,9 +266,10 @@ class CRuntime final : public IScriptHost {
   void BroadPhaseCollisionEvents();
   void Animate();
   void ApplyScriptedInput();
-  // Applies scripted input, the lines of later steps too, until done() holds; false when
-  // the script ran out first.
-  bool ApplyScriptedInputUntil(const std::function<bool()>& done);
+  // Waits until done() holds: a window is pumped every 50 ms; headless, the input script is
+  // applied line by line, later steps' lines too, and the wait ends early (false) when the
+  // script runs out.
+  bool WaitForInput(const std::function<bool()>& done);
   void RecordInput(const RInputEvent& e);
   bool UnderMouse(const CInstance& inst, double mx, double my) const;
   void SaveScreenshotsForStep();
@@ -302,6 +308,7 @@ class CRuntime final : public IScriptHost {
   std::vector<RExtensionFunction> extension_functions_;
   std::unordered_map<std::string, int32_t> extension_ids_;  // the first function of a name
   bool extensions_initialized_ = false;
+  std::array<RInputState::Joystick, 2> polled_joysticks_{};  // the window's, as last read
   // Script functions of the packages are called as scripts numbered from here on.
   static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };

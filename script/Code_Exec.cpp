@@ -965,13 +965,69 @@ int32_t ExecBlock(Interpreter& in, const RToken& n) {
   return kExecNormal;
 }
 
+int32_t ExecBlock1(Interpreter& in, const RToken& n) {
+  const RToken& c = n.children[0];
+  return c.exec(in, c);
+}
+
+// A condition with its numeric form tried inline; false after a reported error.
+inline bool Truth(Interpreter& in, const RToken& c, const char* message, bool& truth) {
+  if (c.num) {
+    const RNum r = c.num(in, c);
+    if (r.ok) { truth = IsTrue(r.value); return true; }
+  }
+  return in.Condition(c, message, truth);
+}
+
+inline int32_t RunStatement(Interpreter& in, const RToken& c) { return c.exec(in, c); }
+
 int32_t ExecIf(Interpreter& in, const RToken& n) {
   const RToken* c = n.children.data();
   bool truth = false;
-  if (!in.Condition(c[0], "Expression expected", truth)) return kExecError;
-  if (truth) return c[1].exec(in, c[1]);
-  if (n.children.size() > 2) return c[2].exec(in, c[2]);
+  if (!Truth(in, c[0], "Expression expected", truth)) return kExecError;
+  if (truth) return RunStatement(in, c[1]);
+  if (n.children.size() > 2) return RunStatement(in, c[2]);
   return kExecNormal;
+}
+
+int32_t ExecWhile(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  bool truth = false;
+  for (;;) {
+    if (!Truth(in, c[0], "Boolean expression expected", truth)) return kExecError;
+    if (!truth) return kExecNormal;
+    const int32_t r = RunStatement(in, c[1]);
+    if (r == kExecBreak) return kExecNormal;
+    if (r != kExecNormal && r != kExecContinue) return r;
+  }
+}
+
+int32_t ExecDo(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  bool truth = false;
+  for (;;) {
+    const int32_t r = RunStatement(in, c[0]);
+    if (r == kExecBreak) return kExecNormal;
+    if (r == kExecError || r == kExecExit) return r;
+    if (!Truth(in, c[1], "Boolean expression expected", truth)) return kExecError;
+    if (truth) return kExecNormal;
+  }
+}
+
+int32_t ExecFor(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  int32_t r = RunStatement(in, c[0]);
+  if (r != kExecNormal) return r;
+  bool truth = false;
+  for (;;) {
+    if (!Truth(in, c[1], "Expression expected", truth)) return kExecError;
+    if (!truth) return kExecNormal;
+    r = RunStatement(in, c[3]);
+    if (r == kExecBreak) return kExecNormal;
+    if (r == kExecError || r == kExecExit) return r;
+    r = RunStatement(in, c[2]);
+    if (r != kExecNormal) return r;
+  }
 }
 
 int32_t ExecLoop(Interpreter& in, const RToken& n) { return in.Loop(n); }
@@ -987,13 +1043,13 @@ inline void AssignReal(RValue& slot, double d) {
 }
 
 // `local` slot = real, or an existing real slot +=, -=, *= real.
-template <int Op>
+template <int Op, class R>
 int32_t ExecAssignSlot(Interpreter& in, const RToken& n) {
   const RToken& target = n.children[0];
   const RToken& rhs = n.children[1];
   RVariable& v = in.cx_.slots[size_t(target.slot)];
   if (Op == kTokAssign || (v.id != 0 && v.value.IsReal())) {
-    const RNum d = rhs.num(in, rhs);
+    const RNum d = R::Get(in, rhs);
     if (d.ok) {
       AssignReal<Op>(v.value, d.value);
       v.id = target.value;
@@ -1053,7 +1109,9 @@ ExecFn AssignFor(int32_t op) {
     default: return &ExecAssign;
   }
 }
-template <int Op> struct AssignSlotF { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSlot<Op>(in, n); } };
+template <class R> struct AssignSlotOf {
+  template <int Op> struct F { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSlot<Op, R>(in, n); } };
+};
 template <int Op> struct AssignSelfF { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); } };
 
 bool IsLocalArray(const RToken& v, int32_t dims) {
@@ -1098,16 +1156,25 @@ NumFn ChooseNum(const RToken& n) {
 
 ExecFn ChooseExec(const RToken& n) {
   switch (n.kind) {
-    case kNodeBlock: return &ExecBlock;
+    case kNodeBlock: return n.children.size() == 1 ? &ExecBlock1 : &ExecBlock;
     case kTokIf: return &ExecIf;
-    case kTokWhile: case kTokDo: case kTokFor: case kTokRepeat: return &ExecLoop;
+    case kTokWhile: return &ExecWhile;
+    case kTokDo: return &ExecDo;
+    case kTokFor: return &ExecFor;
+    case kTokRepeat: return &ExecLoop;
     case kNodeCall: return &ExecCall;
     case kNodeAssign: {
       const RToken& target = n.children[0];
       const RToken& rhs = n.children[1];
       if (!rhs.num) return &ExecAssign;
       if (target.kind == kNodeSimpleVariable) {
-        if (target.slot >= 0) return AssignFor<AssignSlotF>(n.value);
+        if (target.slot >= 0) {
+          if (rhs.kind == kNodeConstant && rhs.constant.IsReal())
+            return AssignFor<AssignSlotOf<OperandConst>::F>(n.value);
+          if (rhs.kind == kNodeSimpleVariable && rhs.slot >= 0)
+            return AssignFor<AssignSlotOf<OperandSlot>::F>(n.value);
+          return AssignFor<AssignSlotOf<OperandAny>::F>(n.value);
+        }
         if (target.value >= kFirstUserVariable &&
             (target.owner == kOwnerImplicit || target.owner == kOwnerSelf))
           return AssignFor<AssignSelfF>(n.value);

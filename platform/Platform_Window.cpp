@@ -432,6 +432,34 @@ class CSdlWindow final : public IWindow {
 
 int virtual_key_from_sdl(int /*sdl_keycode*/, int sdl_scancode) { return virtual_key_from_scancode(sdl_scancode); }
 
+bool key_down_now(int vk) {
+  if (vk <= 0 || vk > 255) return false;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  if (!state) return false;
+  auto down = [&](SDL_Scancode sc) { return int(sc) < count && state[sc] != 0; };
+  // The sided codes of shift, control and alt.
+  switch (vk) {
+    case 0xA0: return down(SDL_SCANCODE_LSHIFT);
+    case 0xA1: return down(SDL_SCANCODE_RSHIFT);
+    case 0xA2: return down(SDL_SCANCODE_LCTRL);
+    case 0xA3: return down(SDL_SCANCODE_RCTRL);
+    case 0xA4: return down(SDL_SCANCODE_LALT);
+    case 0xA5: return down(SDL_SCANCODE_RALT);
+    default: break;
+  }
+  for (int sc = 0; sc < count; ++sc)
+    if (state[sc] && virtual_key_from_scancode(sc) == vk) return true;
+  return false;
+}
+
+bool num_lock_on() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+
+void set_num_lock(bool on) {
+  const SDL_Keymod mod = SDL_GetModState();
+  SDL_SetModState(SDL_Keymod(on ? mod | KMOD_NUM : mod & ~KMOD_NUM));
+}
+
 std::unique_ptr<IWindow> create_window(const RPlatformOptions& options, std::string& error) {
   auto window = std::make_unique<CSdlWindow>();
   if (!window->open(options, error)) return nullptr;

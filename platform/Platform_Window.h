@@ -138,4 +138,12 @@ std::unique_ptr<IWindow> create_window(const RPlatformOptions& options, std::str
 // Maps an SDL key code to a Windows virtual-key code (0 when it has none).
 int virtual_key_from_sdl(int sdl_keycode, int sdl_scancode);
 
+// The keyboard as the platform has it now, whichever window has the focus: whether the key
+// with this virtual-key code is down (the generic shift, control and alt codes and their
+// left and right codes included). False for codes without a key and before any window.
+bool key_down_now(int vk);
+// The num-lock state as the platform's keyboard modifiers hold it, and setting it there.
+bool num_lock_on();
+void set_num_lock(bool on);
+
 }  // namespace bk

@@ -1,6 +1,8 @@
 #include "runtime/Function_Collision.h"
 
+#include "runtime/Collision_Grid.h"
 #include "runtime/Instance_Collision.h"
+#include "runtime/Run_Main.h"
 #include "script/Code_Function.h"
 
 namespace bk {
@@ -23,6 +25,23 @@ CInstance* FindCandidate(const RFunctionCall& c, int32_t target, Visit visit) {
     return inst && inst->IsLive() && visit(*inst) ? inst : nullptr;
   }
   if (target != kOwnerAll && (target < 0 || target >= kFirstInstanceId)) return nullptr;
+  // The runtime's lists are walked in place: the tests run no game code, so nothing is
+  // added to or removed from them meanwhile.
+  if (const CRuntime* runtime = dynamic_cast<const CRuntime*>(&c.state.Host())) {
+    const CRunRoom* room = runtime->Room();
+    if (!room) return nullptr;
+    if (target == kOwnerAll) {
+      const int32_t count = room->InstanceCount();
+      for (int32_t i = 0; i < count; ++i) {
+        CInstance* inst = room->InstanceAt(i);
+        if (inst->IsLive() && visit(*inst)) return inst;
+      }
+      return nullptr;
+    }
+    for (CInstance* inst : room->DescendantInstances(target))
+      if (inst->IsLive() && visit(*inst)) return inst;
+    return nullptr;
+  }
   CInstance* found = nullptr;
   auto step = [&](CScriptInstance* candidate) {
     CInstance* inst = AsInstance(candidate);
@@ -51,10 +70,34 @@ CInstance* AtPlace(const RFunctionCall& c, double x, double y, Test test) {
 void SetBool(RValue& r, bool value) { r.SetReal(value ? 1 : 0); }
 void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
 
+// The first live instance of the room list (solid ones only when asked) that meets self, for
+// place_free and place_empty. The boxes are compared before anything else, and the
+// instances a few places ahead are fetched meanwhile, since almost every box is far away.
+CInstance* FirstMetInRoom(const CRunRoom& room, const CInstance& self, bool solid_only) {
+  const RCollisionBox box = BoxOf(self);
+  const int32_t count = room.InstanceCount();
+  constexpr int32_t kAhead = 6;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&room.InstanceAt(i + kAhead)->bbox_left);
+    CInstance* other = room.InstanceAt(i);
+    if (!BoxesOverlap(BoxOf(*other), box) || (solid_only && !other->solid) || !other->IsLive())
+      continue;
+    if (CollidesWith(self, *other, true)) return other;
+  }
+  return nullptr;
+}
+
 CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
+  const CRuntime* runtime = dynamic_cast<const CRuntime*>(&c.state.Host());
+  if (runtime && target == kOwnerAll) {
+    return AtPlace(c, Arg(c, 0), Arg(c, 1), [&](CInstance& self) {
+      return runtime->Room() ? FirstMetInRoom(*runtime->Room(), self, solid_only) : nullptr;
+    });
+  }
   return AtPlace(c, Arg(c, 0), Arg(c, 1), [&](CInstance& self) {
     return FindCandidate(c, target, [&](CInstance& other) {
-      return (!solid_only || other.solid) && CollidesWith(self, other, true);
+      return (!solid_only || other.solid) && BoxesOverlap(BoxOf(self), BoxOf(other)) &&
+             CollidesWith(self, other, true);
     });
   });
 }

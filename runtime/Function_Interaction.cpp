@@ -108,7 +108,17 @@ int32_t CountTargets(const RFunctionCall& c, int32_t target) {
 }
 void F_instance_number(const RFunctionCall& c, RValue& r) { r.SetReal(CountTargets(c, AI(c, 0))); }
 void F_instance_exists(const RFunctionCall& c, RValue& r) { Bool(r, CountTargets(c, AI(c, 0)) > 0); }
-void F_io_clear(const RFunctionCall& c, RValue&) { RT(c).input.Clear(); }
+void F_io_clear(const RFunctionCall& c, RValue&) {
+  RT(c).FrontEnd().PumpEvents();
+  RT(c).input.Clear();
+}
+void F_keyboard_wait(const RFunctionCall& c, RValue&) { RT(c).KeyboardWait(); }
+void F_mouse_wait(const RFunctionCall& c, RValue&) { RT(c).MouseWait(); }
+void F_keyboard_check_direct(const RFunctionCall& c, RValue& r) {
+  Bool(r, RT(c).KeyDirect(AI(c, 0)));
+}
+void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) { Bool(r, RT(c).NumLock()); }
+void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) { RT(c).SetNumLock(A(c, 0) >= 0.5); }
 void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   const int32_t k = AI(c, 0);
   const auto& held = RT(c).input.key_held;
@@ -178,6 +188,11 @@ constexpr RFunctionRow kRuntimeRows[] = {
     {"instance_number", 1, F_instance_number},
     {"instance_exists", 1, F_instance_exists},
     {"io_clear", 0, F_io_clear},
+    {"keyboard_wait", 0, F_keyboard_wait},
+    {"mouse_wait", 0, F_mouse_wait},
+    {"keyboard_check_direct", 1, F_keyboard_check_direct},
+    {"keyboard_get_numlock", 0, F_keyboard_get_numlock},
+    {"keyboard_set_numlock", 1, F_keyboard_set_numlock},
     {"keyboard_check", 1, F_keyboard_check},
     {"mouse_check_button", 1, F_mouse_check_button},
     {"motion_set", 2, F_motion_set},

@@ -7,6 +7,11 @@
 
 namespace bk {
 
+namespace {
+// The first coordinate past an inclusive box edge, as a real so that it cannot overflow.
+double Edge(int32_t inclusive) { return double(inclusive) + 1; }
+}  // namespace
+
 bool PlacedMaskOf(const CInstance& inst, RPlacedMask& placed) {
   const CSprite* sprite = inst.MaskSprite();
   if (!sprite || sprite->images.empty() || sprite->masks.empty()) return false;
@@ -24,8 +29,10 @@ bool PlacedMaskOf(const CInstance& inst, RPlacedMask& placed) {
 }
 
 bool CollidesWith(const CInstance& self, const CInstance& other, bool precise) {
-  if (other.bbox_left >= self.bbox_right + 1 || self.bbox_left >= other.bbox_right + 1 ||
-      other.bbox_top >= self.bbox_bottom + 1 || self.bbox_top >= other.bbox_bottom + 1)
+  // Boxes are inclusive: touching boxes do not overlap. (Compared without adding 1, which
+  // would overflow for a box at the edge of the integer range.)
+  if (other.bbox_left > self.bbox_right || self.bbox_left > other.bbox_right ||
+      other.bbox_top > self.bbox_bottom || self.bbox_top > other.bbox_bottom)
     return false;
   if (&self == &other || self.destroyed || other.destroyed) return false;
   if (!precise) return true;
@@ -36,8 +43,8 @@ bool CollidesWith(const CInstance& self, const CInstance& other, bool precise) {
 
 bool ContainsPoint(const CInstance& inst, double px, double py, bool precise) {
   if (inst.destroyed) return false;
-  if (!(inst.bbox_left <= px && px < inst.bbox_right + 1 && inst.bbox_top <= py &&
-        py < inst.bbox_bottom + 1))
+  if (!(inst.bbox_left <= px && px < Edge(inst.bbox_right) && inst.bbox_top <= py &&
+        py < Edge(inst.bbox_bottom)))
     return false;
   if (!precise) return true;
   RPlacedMask placed;
@@ -49,7 +56,7 @@ bool MeetsRectangle(const CInstance& inst, double x1, double y1, double x2, doub
   if (inst.destroyed) return false;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (!(x1 < inst.bbox_right + 1 && x2 >= inst.bbox_left && y1 < inst.bbox_bottom + 1 &&
+  if (!(x1 < Edge(inst.bbox_right) && x2 >= inst.bbox_left && y1 < Edge(inst.bbox_bottom) &&
         y2 >= inst.bbox_top))
     return false;
   if (!precise) return true;
@@ -63,7 +70,7 @@ bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double
   if (inst.destroyed) return false;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (!(x1 < inst.bbox_right + 1 && x2 >= inst.bbox_left && y1 < inst.bbox_bottom + 1 &&
+  if (!(x1 < Edge(inst.bbox_right) && x2 >= inst.bbox_left && y1 < Edge(inst.bbox_bottom) &&
         y2 >= inst.bbox_top))
     return false;
   if (RoundInt32(x1) == RoundInt32(x2) || RoundInt32(y1) == RoundInt32(y2))
@@ -87,18 +94,18 @@ bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double
 
 bool MeetsLine(const CInstance& inst, double x1, double y1, double x2, double y2, bool precise) {
   if (inst.destroyed) return false;
-  if (!(std::min(x1, x2) < inst.bbox_right + 1 && std::max(x1, x2) >= inst.bbox_left &&
-        std::min(y1, y2) < inst.bbox_bottom + 1 && std::max(y1, y2) >= inst.bbox_top))
+  if (!(std::min(x1, x2) < Edge(inst.bbox_right) && std::max(x1, x2) >= inst.bbox_left &&
+        std::min(y1, y2) < Edge(inst.bbox_bottom) && std::max(y1, y2) >= inst.bbox_top))
     return false;
   if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
   // Clip to the box's columns, following the line.
-  const double left = inst.bbox_left, right = inst.bbox_right + 1;
+  const double left = inst.bbox_left, right = Edge(inst.bbox_right);
   if (x1 != x2) {
     double slope = (y2 - y1) / (x2 - x1);
     if (x1 < left) y1 += (left - x1) * slope, x1 = left;
     if (x2 > right) y2 -= (x2 - right) * slope, x2 = right;
   }
-  const double top = inst.bbox_top, bottom = inst.bbox_bottom + 1;
+  const double top = inst.bbox_top, bottom = Edge(inst.bbox_bottom);
   if ((y1 < top && y2 < top) || (y1 >= bottom && y2 >= bottom)) return false;
   if (!precise) return true;
   RPlacedMask placed;

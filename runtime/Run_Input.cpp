@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/Platform_Window.h"
 #include "runtime/Run_Main.h"
 
 namespace bk {
@@ -158,6 +159,50 @@ void CRuntime::ApplyScriptedInput() {
   }
 }
 
+namespace {
+// How often a waiting window looks at its input.
+constexpr int64_t kWaitPollMicroseconds = 50000;
+}  // namespace
+
+bool CRuntime::WaitForInput(const std::function<bool()>& done) {
+  if (options.headless) {
+    while (!done()) {
+      if (next_input_ >= options.input.size()) return false;
+      ApplyInputEvent(options.input[next_input_]);
+      ++next_input_;
+    }
+    return true;
+  }
+  front_->PumpEvents();
+  while (!done()) {
+    clock_->sleep_us(kWaitPollMicroseconds);
+    front_->PumpEvents();
+  }
+  return true;
+}
+
+void CRuntime::KeyboardWait() {
+  input.keyboard_lastkey = 0;
+  WaitForInput([this] { return input.keyboard_lastkey != 0; });
+}
+
+void CRuntime::MouseWait() {
+  WaitForInput([this] { return input.mouse_lastbutton != 0; });
+}
+
+bool CRuntime::KeyDirect(int32_t key) const {
+  if (key < 0 || key > 255) return false;
+  if (!options.headless) return key_down_now(key);
+  return direct_keys_[size_t(key)];
+}
+
+bool CRuntime::NumLock() const { return options.headless ? num_lock_ : num_lock_on(); }
+
+void CRuntime::SetNumLock(bool on) {
+  if (options.headless) num_lock_ = on;
+  else set_num_lock(on);
+}
+
 void CRuntime::RecordInput(const RInputEvent& e) {
   if (options.record_path.empty()) return;
   RInputEvent r = e;
@@ -194,6 +239,7 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
 void CRuntime::KeyDown(int32_t code) {
   if (code < 0 || code > 255) return;
   RecordInput(Ev(RInputEvent::kKeyDown, code));
+  direct_keys_[size_t(code)] = true;
   code = input.key_map[size_t(code)];
   input.keyboard_lastkey = input.keyboard_key = code;
   if (!input.key_held[size_t(code)]) input.key_pressed[size_t(code)] = true;
@@ -203,6 +249,7 @@ void CRuntime::KeyDown(int32_t code) {
 void CRuntime::KeyUp(int32_t code) {
   if (code < 0 || code > 255) return;
   RecordInput(Ev(RInputEvent::kKeyUp, code));
+  direct_keys_[size_t(code)] = false;
   code = input.key_map[size_t(code)];
   if (input.keyboard_key == code) input.keyboard_key = 0;
   input.key_held[size_t(code)] = false;

@@ -1,0 +1,137 @@
+// A room full of moving solid instances of one object that has a collision event with its
+// own object, each also asking place_free for its next position every step: steps per
+// second headless without drawing, with the collision phase's broad phase and with the
+// all-pairs loop, at 2000 and 10000 instances, and the peak memory of each run.
+// Usage: bench_collision [STEPS]   (default 100; the 10000-instance runs take a fifth)
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <vector>
+#include <string>
+
+#include "bench/Bench_Support.h"
+#include "runtime/Run_Main.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+#include "script/Script_State.h"
+
+namespace {
+using bench::Clock;
+using bench::PeakKiB;
+using bench::Seconds;
+
+// `count` instances of a 16x16 solid object scattered over a room that keeps the same
+// density at every count (about a sixteenth of the room covered).
+bk::GameFile BenchGame(int count) {
+  bk::GameFile game = bk::MinimalGame();
+  bk::GameResources& res = game.resources;
+  bk::CSprite sprite;
+  sprite.origin_x = sprite.origin_y = 8;
+  sprite.images.emplace_back(16, 16, 0xFF40C0FFu);
+  sprite.ComputeMasks();
+  sprite.bbox = {0, 0, 15, 15};
+  res.sprites.Add("spr", sprite);
+  bk::CObject obj;
+  obj.sprite = 0;
+  obj.solid = true;
+  auto code = [&](int type, int number, const std::string& text) {
+    obj.GetEvent(type, number)->actions.push_back(bk::CAction::CodeAction(text));
+  };
+  code(bk::kEvCreate, 0, "speed = 1 + random(2); direction = random(360); global.hits = 0");
+  code(bk::kEvStep, bk::kStepNormal,
+       "if (!place_free(x + hspeed, y + vspeed)) direction += 90 + random(180);"
+       "move_wrap(true, true, 0)");
+  code(bk::kEvCollision, 0, "global.hits += 1");
+  res.objects.Add("ball", obj);
+  // One instance in each of `count` distinct 32x32 cells, somewhere inside its cell: no two
+  // start overlapping, about a quarter of the cells are used.
+  bk::CRoom& room = *res.rooms.Get(0);
+  const int columns = int(std::ceil(std::sqrt(count * 4.0)));
+  room.width = room.height = columns * 32;
+  room.speed = 1000;
+  std::vector<int> cells(size_t(columns) * size_t(columns));
+  for (size_t c = 0; c < cells.size(); ++c) cells[c] = int(c);
+  std::mt19937 random(1);
+  std::shuffle(cells.begin(), cells.end(), random);
+  for (int i = 0; i < count; ++i) {
+    const int c = cells[size_t(i)];
+    const double x = (c % columns) * 32 + 8 + int(random() % 16);
+    const double y = (c / columns) * 32 + 8 + int(random() % 16);
+    room.instances.push_back({x, y, 0, 100001 + i, ""});
+  }
+  return game;
+}
+
+// Forgets the peak so far, so that each run reports its own (Linux; elsewhere the peak of
+// the whole program is shown).
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Result {
+  double steps_per_second = 0, steps_per_cpu_second = 0;
+  long peak_kib = -1;
+  int64_t hits = 0;  // collision events, so both loops can be seen doing the same work
+};
+
+Result Measure(int count, int steps, bool broad_phase) {
+  ResetPeak();
+  bk::GameFile game = BenchGame(count);
+  game.settings.DisplayErrors = false;
+  bk::ScriptState state(&game.settings);
+  bk::RRuntimeOptions options;
+  options.seed = 1;
+  bk::CRuntime rt(game, state, options);
+  rt.output = [](const std::string&) {};
+  rt.collision_broad_phase = broad_phase;
+  if (!rt.PrepareCode()) return {};
+  rt.StartGame();
+  rt.g.automatic_draw = false;
+  const auto start = Clock::now();
+  const double cpu_start = ThreadSeconds();
+  for (int i = 0; i < steps; ++i) rt.RunStep();
+  Result r;
+  r.steps_per_second = steps / Seconds(start);
+  r.steps_per_cpu_second = steps / (ThreadSeconds() - cpu_start);
+  r.peak_kib = PeakKiB();
+  bk::CCode hits("global.hits", true);
+  bk::RValue value;
+  if (hits.Compile(state) && bk::Run(state, rt.TemporaryRunInstance(), rt.TemporaryRunInstance(),
+                                     hits, value))
+    r.hits = int64_t(value.Real());
+  rt.EndGame();
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(5, std::atoi(argv[1])) : 100;
+  std::printf("moving solid instances with a collision event with their own object and\n"
+              "place_free every step, headless without drawing\n"
+              "  (steps per second of elapsed time; of the stepping thread's CPU time)\n");
+  for (int count : {2000, 10000}) {
+    const int n = count > 2000 ? std::max(1, steps / 5) : steps;
+    for (bool broad : {true, false}) {
+      const Result r = Measure(count, n, broad);
+      std::printf("  %5d instances, %-11s %4d steps: %7.1f %7.1f steps/s  peak %7ld KiB  "
+                  "%lld events%s\n",
+                  count, broad ? "broad phase" : "all pairs", n, r.steps_per_second,
+                  r.steps_per_cpu_second, r.peak_kib,
+                  static_cast<long long>(r.hits), count == 2000 && broad ? " (goal above 60)" : "");
+    }
+  }
+  return 0;
+}

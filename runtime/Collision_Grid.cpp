@@ -1,0 +1,218 @@
+// The broad-phase grid, and the collision phase of a step built on it.
+#include "runtime/Collision_Grid.h"
+
+#include <algorithm>
+
+#include "runtime/Instance_Collision.h"
+#include "runtime/Run_Main.h"
+
+namespace bk {
+
+namespace {
+
+// Boxes covering more cells than this are kept apart and checked on every query.
+constexpr int64_t kMaxCellsPerBox = 64;
+
+// The box with its edges in order, for choosing cells: a box whose left edge lies right of
+// its right edge (an empty mask's box) overlaps only boxes that span it from side to side.
+RCollisionBox Ordered(const RCollisionBox& b) {
+  return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+          std::max(b.top, b.bottom)};
+}
+
+}  // namespace
+
+int32_t CCollisionGrid::CellX(int64_t x) const {
+  return int32_t(std::clamp<int64_t>((x - origin_x_) >> shift_, 0, columns_ - 1));
+}
+
+int32_t CCollisionGrid::CellY(int64_t y) const {
+  return int32_t(std::clamp<int64_t>((y - origin_y_) >> shift_, 0, rows_ - 1));
+}
+
+CCollisionGrid::RCellRange CCollisionGrid::Cells(const RCollisionBox& box) const {
+  const RCollisionBox b = Ordered(box);
+  return {CellX(b.left), CellY(b.top), CellX(b.right), CellY(b.bottom)};
+}
+
+void CCollisionGrid::Build(const std::vector<CInstance*>& list, int32_t region_width,
+                           int32_t region_height) {
+  const size_t n = list.size();
+  indexed_ = n >= kMinIndexed;
+  boxes_.clear();
+  changed_flag_.clear();
+  changed_.clear();
+  if (!indexed_) return;
+  region_width_ = std::max(region_width, 1);
+  region_height_ = std::max(region_height, 1);
+  // Cells about as large as the typical box (boxes larger than the region do not count),
+  // and not many more cells than entries.
+  int64_t extent = 0, sized = 0;
+  for (const CInstance* inst : list) {
+    const RCollisionBox b = Ordered(BoxOf(*inst));
+    const int64_t w = int64_t(b.right) - b.left + 1, h = int64_t(b.bottom) - b.top + 1;
+    if (w > region_width_ || h > region_height_) continue;
+    extent += std::max(w, h);
+    ++sized;
+  }
+  const int64_t typical = sized ? extent / sized : 16;
+  shift_ = 3;
+  while ((int64_t(1) << shift_) < typical && shift_ < 24) ++shift_;
+  const int64_t max_cells = std::max<int64_t>(64, int64_t(n) * 4);
+  for (;;) {
+    const int64_t size = int64_t(1) << shift_;
+    // One spare cell on every side for boxes that stick out of the region.
+    const int64_t columns = region_width_ / size + 3, rows = region_height_ / size + 3;
+    if (columns * rows <= max_cells || shift_ >= 24) {
+      columns_ = int32_t(columns);
+      rows_ = int32_t(rows);
+      origin_x_ = origin_y_ = -size;
+      break;
+    }
+    ++shift_;
+  }
+  Rebuild(list);
+}
+
+void CCollisionGrid::Rebuild(const std::vector<CInstance*>& list) {
+  const size_t n = list.size();
+  boxes_.resize(n);
+  for (size_t j = 0; j < n; ++j) boxes_[j] = BoxOf(*list[j]);
+  changed_flag_.assign(n, 0);
+  changed_.clear();
+  large_.clear();
+  const size_t cells = size_t(columns_) * size_t(rows_);
+  cell_start_.assign(cells + 1, 0);
+  // Counting pass, then each entry placed in every cell its box covers.
+  auto for_cells = [&](uint32_t j, auto&& visit) {
+    const RCellRange r = Cells(boxes_[j]);
+    if (int64_t(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCellsPerBox) return false;
+    for (int32_t cy = r.y0; cy <= r.y1; ++cy)
+      for (int32_t cx = r.x0; cx <= r.x1; ++cx) visit(size_t(cy) * size_t(columns_) + size_t(cx));
+    return true;
+  };
+  for (uint32_t j = 0; j < n; ++j)
+    if (!for_cells(j, [&](size_t c) { ++cell_start_[c + 1]; })) large_.push_back(j);
+  for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
+  entries_.resize(cell_start_[cells]);
+  std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+  for (uint32_t j = 0; j < n; ++j) for_cells(j, [&](size_t c) { entries_[fill[c]++] = j; });
+}
+
+void CCollisionGrid::MarkChanged(uint32_t j) {
+  if (j >= changed_flag_.size()) changed_flag_.resize(size_t(j) + 1, 0);
+  if (changed_flag_[j]) return;
+  changed_flag_[j] = 1;
+  changed_.push_back(j);
+}
+
+void CCollisionGrid::Refresh(const std::vector<CInstance*>& list) {
+  if (!indexed_) return;
+  const size_t n = list.size(), snapshot = boxes_.size();
+  for (size_t j = 0; j < n; ++j) {
+    if (j < changed_flag_.size() && changed_flag_[j]) continue;
+    if (j >= snapshot || !(boxes_[j] == BoxOf(*list[j]))) MarkChanged(uint32_t(j));
+  }
+  // Entries tested one by one cost a little on every query; past a share of the list the
+  // grid is built again.
+  if (changed_.size() > 32 + n / 8) Rebuild(list);
+}
+
+void CCollisionGrid::Query(const std::vector<CInstance*>& list, const RCollisionBox& box,
+                           size_t from, size_t to, std::vector<uint32_t>& out) {
+  out.clear();
+  to = std::min(to, list.size());
+  if (from >= to) return;
+  const RCellRange r = indexed_ ? Cells(box) : RCellRange{};
+  const int64_t covered = int64_t(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+  if (!indexed_ || covered * 4 > int64_t(columns_) * rows_) {
+    for (size_t j = from; j < to; ++j)
+      if (BoxesOverlap(BoxOf(*list[j]), box)) out.push_back(uint32_t(j));
+    return;
+  }
+  auto consider = [&](uint32_t j) {
+    if (j < from || j >= to || changed_flag_[j]) return;
+    if (BoxesOverlap(boxes_[j], box)) out.push_back(j);
+  };
+  for (int32_t cy = r.y0; cy <= r.y1; ++cy) {
+    const size_t row = size_t(cy) * size_t(columns_);
+    for (int32_t cx = r.x0; cx <= r.x1; ++cx) {
+      const size_t c = row + size_t(cx);
+      for (uint32_t e = cell_start_[c]; e < cell_start_[c + 1]; ++e) consider(entries_[e]);
+    }
+  }
+  for (uint32_t j : large_) consider(j);
+  for (uint32_t j : changed_)
+    if (j >= from && j < to && BoxesOverlap(BoxOf(*list[j]), box)) out.push_back(j);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+// ---------------------------------------------------------------- the collision phase
+
+namespace {
+// An instance never meets itself; destroyed instances never meet.
+bool Meet(const CInstance& p, const CInstance& q) {
+  return &p != &q && !p.destroyed && !q.destroyed && CollidesWith(p, q, true);
+}
+void PutBack(CInstance& i) {
+  i.SetPosition(i.xprevious, i.yprevious);
+  i.path_position = i.path_positionprevious;
+}
+}  // namespace
+
+// The pairs of the collision pair list as the all-pairs loop takes them (for each pair
+// (a, b), each instance p of a, each instance q of b after p when a is b), but q only from
+// the instances whose boxes overlap p's. Between one pair that met and the next test the
+// grid is refreshed, so events that move, create or change instances are seen exactly as
+// the all-pairs loop sees them.
+void CRuntime::BroadPhaseCollisionEvents() {
+  CCollisionGrid grid;
+  std::vector<uint32_t> candidates;
+  const int32_t width = room_->settings.width, height = room_->settings.height;
+  for (const auto& [a, b] : collision_pairs_) {
+    const size_t pa = room_->ObjectInstances(a).size();
+    if (pa == 0 || room_->ObjectInstances(b).empty()) continue;
+    grid.Build(room_->ObjectInstances(b), width, height);
+    for (size_t i = 0; i < pa; ++i) {
+      if (i >= room_->ObjectInstances(a).size()) break;
+      CInstance* p = room_->ObjectInstances(a)[i];
+      if (!p->IsLive()) continue;
+      const size_t qb = room_->ObjectInstances(b).size();
+      size_t from = a == b ? i : 0;
+      bool met = true;
+      while (met) {
+        met = false;
+        const std::vector<CInstance*>& list_b = room_->ObjectInstances(b);
+        grid.Query(list_b, BoxOf(*p), from, std::min(qb, list_b.size()), candidates);
+        for (uint32_t j : candidates) {
+          CInstance* q = list_b[j];
+          if (!q->IsLive() || !Meet(*p, *q)) continue;
+          const bool solid = p->solid || q->solid;
+          if (solid) {
+            PutBack(*p);
+            PutBack(*q);
+          }
+          PerformEvent(p, q, kEvCollision, q->object_index);
+          PerformEvent(q, p, kEvCollision, p->object_index);
+          if (Pending()) return;
+          if (solid) {
+            p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
+            q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
+            if (Meet(*p, *q)) {
+              PutBack(*p);
+              PutBack(*q);
+            }
+          }
+          // The events may have changed anything: look again from the next instance.
+          grid.Refresh(room_->ObjectInstances(b));
+          from = size_t(j) + 1;
+          met = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace bk

@@ -3,12 +3,9 @@
 
 #include <cmath>
 #include <fstream>
-#include <map>
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Main.h"
-#include "graphics/Graphics_Image_Draw.h"
-#include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Video.h"
@@ -28,42 +25,16 @@ class CGLDisplayDevice final : public CDisplayDevice {
     g_->platform_window()->set_input_handlers(std::move(handlers));
   }
   void PumpEvents() override { g_->platform_window()->pump_events(); }
-  void SetRoomSize(int w, int h, bool show) override {
-    room_w_ = w > 0 ? w : 1;
-    room_h_ = h > 0 ? h : 1;
-    g_->window.set_region_size(room_w_, room_h_, true);
-    g_->device.set_backbuffer_size(room_w_, room_h_);
+  void SetRoomSize(int /*w*/, int /*h*/, bool show) override {
     if (show) g_->window.set_visible(true);
   }
   void SetCaption(const std::string& caption) override {
     if (caption != g_->window.caption()) g_->window.set_caption(caption);
   }
   std::string Caption() const override { return g_->window.caption(); }
-  void BeginFrame(int color, bool clear) override {
-    g_->device.begin_scene();
-    g_->device.set_viewport(0, 0, room_w_, room_h_);
-    g_->device.set_view_projection(0, 0, room_w_, room_h_, 0);
-    if (clear) g_->device.clear(color);
-  }
-  void DrawImage(int key, const std::vector<TBitmap32>& images, int xorigin, int yorigin,
-                 int subimage, double x, double y, double xscale, double yscale, double angle,
-                 int blend, double alpha) override {
-    if (images.empty()) return;
-    auto it = textures_by_key_.find(key);
-    if (it == textures_by_key_.end()) {
-      std::vector<int> ids;
-      for (const TBitmap32& image : images) ids.push_back(g_->textures->texture_from_bitmap(image));
-      it = textures_by_key_.emplace(key, std::move(ids)).first;
-    }
-    RImageStrip strip{it->second, images[0].width, images[0].height, xorigin, yorigin};
-    draw_image_ext(*g_->textures, strip, subimage, x, y, xscale, yscale, angle, blend, alpha);
-  }
-  void EndFrame() override {
-    if (g_->device.device()) g_->device.device()->flush();
-  }
   void Present() override { g_->device.present(); }
   bool SaveScreenshot(const std::string& path) override {
-    auto image = g_->device.capture_screen(0, 0, room_w_, room_h_);
+    auto image = g_->device.capture_screen(0, 0, g_->device.backbuffer_width(), g_->device.backbuffer_height());
     if (!image) return false;
     std::vector<uint8_t> png = encode_png(image->width, image->height, image->pixels.data());
     if (png.empty()) return false;
@@ -74,8 +45,8 @@ class CGLDisplayDevice final : public CDisplayDevice {
   void ToggleFullscreen() override { g_->window.set_fullscreen(!g_->window.fullscreen()); }
   void ClientToRoom(int cx, int cy, double& rx, double& ry) override {
     int x = cx, y = cy;
-    client_to_region(cx, cy, g_->window.width(), g_->window.height(), room_w_, room_h_,
-                     g_->window.region_scale(), x, y);
+    client_to_region(cx, cy, g_->window.width(), g_->window.height(), g_->window.region_width(),
+                     g_->window.region_height(), g_->window.region_scale(), x, y);
     int ox = x, oy = y;
     region_to_room_any(g_->window.mouse_regions(), x, y, ox, oy);
     rx = ox;
@@ -84,8 +55,6 @@ class CGLDisplayDevice final : public CDisplayDevice {
 
  private:
   std::unique_ptr<CGraphics> g_;
-  std::map<int, std::vector<int>> textures_by_key_;
-  int room_w_ = 640, room_h_ = 480;
 };
 
 }  // namespace

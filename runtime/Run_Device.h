@@ -1,14 +1,11 @@
-// The window and drawing device of a played game, in plain terms: images go in as bitmaps,
-// the frame comes out on the window or as a PNG. Kept apart from the game's records so the
-// drawing headers and the resource headers never meet in one unit.
+// The window and drawing device of a played game, in plain terms: the room drawing draws
+// through the graphics state, the frame comes out on the window or as a PNG.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "graphics/Graphics_Bitmap.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Window.h"
 
@@ -37,15 +34,10 @@ class CDisplayDevice {
   virtual CGraphics& Graphics() = 0;
   virtual void SetInputHandlers(RInputHandlers handlers) = 0;
   virtual void PumpEvents() = 0;
+  // The room drawing sets the region and the back buffer; here the window is only shown.
   virtual void SetRoomSize(int w, int h, bool show) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual std::string Caption() const = 0;
-  virtual void BeginFrame(int color, bool clear) = 0;
-  // Sub-image `subimage` of the images registered under `key` (made into textures once).
-  virtual void DrawImage(int key, const std::vector<TBitmap32>& images, int xorigin, int yorigin,
-                         int subimage, double x, double y, double xscale, double yscale,
-                         double angle, int blend, double alpha) = 0;
-  virtual void EndFrame() = 0;
   virtual void Present() = 0;
   virtual bool SaveScreenshot(const std::string& path) = 0;
   virtual void ToggleFullscreen() = 0;

@@ -1,8 +1,6 @@
 // The played game's front end.
 #include "runtime/Run_Display.h"
 
-#include <cmath>
-
 #include "platform/Platform_Dialogs.h"
 
 namespace bk {
@@ -19,14 +17,6 @@ void CGameDisplay::Attach(CRuntime& rt) {
   h.close = [&rt] { rt.CloseRequest(); };
   h.focus = [this](bool focused) { active_ = focused; };
   device_->SetInputHandlers(std::move(h));
-}
-
-void CGameDisplay::DrawInstanceSprite(const CInstance& inst) {
-  const CSprite* s = inst.Sprite();
-  if (!s || s->ImageCount() == 0) return;
-  device_->DrawImage(inst.sprite_index, s->images, s->origin_x, s->origin_y,
-                     int(std::floor(inst.image_index)), inst.x, inst.y, inst.image_xscale,
-                     inst.image_yscale, inst.image_angle, int(inst.image_blend), inst.image_alpha);
 }
 
 void CGameDisplay::ShowMessage(const std::string& text) {

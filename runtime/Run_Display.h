@@ -1,6 +1,5 @@
 // The front end a played game runs with: the window and drawing device, and the platform's
-// message boxes. Instances are drawn plainly (their sprite at their position with scale,
-// angle, blend and alpha); room backgrounds, tiles and views come with the room drawing.
+// message boxes. The room drawing draws through Graphics().
 #pragma once
 
 #include <memory>
@@ -24,9 +23,6 @@ class CGameDisplay final : public IGameFrontEnd {
   bool WindowActive() const override { return active_; }
   void SetRoomSize(int w, int h, bool show) override { device_->SetRoomSize(w, h, show); }
   void SetCaption(const std::string& caption) override { device_->SetCaption(caption); }
-  void BeginFrame(int color, bool clear) override { device_->BeginFrame(color, clear); }
-  void DrawInstanceSprite(const CInstance& inst) override;
-  void EndFrame() override { device_->EndFrame(); }
   void Present() override { device_->Present(); }
   bool SaveScreenshot(const std::string& path) override { return device_->SaveScreenshot(path); }
   void ToggleFullscreen() override { device_->ToggleFullscreen(); }

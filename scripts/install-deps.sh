@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
   libgl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
-  libffi-dev libenet-dev lua5.4 libmpg123-0 libfluidsynth3
+  libffi-dev libenet-dev lua5.4 libmpg123-0 libfluidsynth3 xvfb
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A windowed run on a virtual X display: it plays, records its input, and the recording
+# replays headless to the same output and the same frame.
+set -u
+build=$1
+source_dir=$2
+if ! command -v Xvfb > /dev/null; then
+  echo "skipped: Xvfb is not installed"
+  exit 0
+fi
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1 (expected '$2', got '$3')"
+    failures=$((failures + 1))
+  fi
+}
+
+# A display number nobody uses: Xvfb refuses one that is taken.
+for n in $(seq 140 180); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 > /dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  if kill -0 "$xvfb_pid" 2> /dev/null; then display=":$n"; break; fi
+  xvfb_pid=""
+done
+if [ -z "$xvfb_pid" ]; then
+  echo "FAILED: no virtual display could be started"
+  exit 1
+fi
+
+"$build/bkpack" "$source_dir/examples/demo" -o "$work/game.bin" --bare --seed 3 > /dev/null
+check "the demo packs" 0 $?
+
+DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 100 "$build/bkrun" \
+  --frames 40 --seed 5 --record "$work/rec.txt" --screenshot "40:$work/window.png" \
+  "$work/game.bin" > "$work/window.out" 2> "$work/window.err"
+check "the demo plays in a window" 0 $?
+check "the window run writes its recording" yes "$([ -f "$work/rec.txt" ] && echo yes || echo no)"
+check "and its frame" yes "$([ -s "$work/window.png" ] && echo yes || echo no)"
+
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/bkrun" --headless --frames 40 --seed 5 \
+  --input "$work/rec.txt" --screenshot "40:$work/headless.png" "$work/game.bin" \
+  > "$work/headless.out" 2> "$work/headless.err"
+check "the recording replays headless" 0 $?
+check "to the same output" same "$(cmp -s "$work/window.out" "$work/headless.out" && echo same)"
+check "and the same frame" same "$(cmp -s "$work/window.png" "$work/headless.png" && echo same)"
+
+[ "$failures" -eq 0 ]

@@ -13,7 +13,7 @@ struct RExecContext {
   CScriptInstance* self;
   CScriptInstance* other;
   std::unique_ptr<CVariableList> locals;   // `local` variables without a slot
-  std::unique_ptr<RVariable[]> slots;      // the unit's local slots (id 0 = not written yet)
+  RVariable* slots;                        // the unit's local slots (id 0 = not written yet)
   const CCode* code;
   RValue* result;
 };
@@ -496,9 +496,18 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
   ArgBuffer args;
   const int32_t argc = n.Count();
   for (int32_t i = 0; i < argc; ++i) {
+    const RToken& a = n.children[size_t(i)];
+    if (a.num) {
+      const RNum r = a.num(*this, a);
+      if (r.ok) {
+        new (&args.v[i]) RValue(r.value);
+        args.n = i + 1;
+        continue;
+      }
+    }
     new (&args.v[i]) RValue();
     args.n = i + 1;
-    if (!Eval(n.children[size_t(i)], args.v[i])) return false;
+    if (!Eval(a, args.v[i])) return false;
   }
   // Built-in handlers may read all 16 slots: the unused ones are the real 0.
   const bool builtin = n.value >= 0 && n.value < kFirstScriptFunction;
@@ -520,7 +529,10 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
                                             argc, args.v, out);
   if (st_.call_depth >= kMaxScriptCallDepth)
     return Error(n.position, "Script calls are nested too deeply (more than 20000 levels).");
-  return CallScript(st_, index - kFirstScriptFunction, cx_.self, cx_.other, args.v, argc, out);
+  const int32_t script = index - kFirstScriptFunction;
+  CCode* code = st_.Host().ScriptCode(script);
+  if (!code) return false;
+  return CallScriptCode(st_, script, *code, cx_.self, cx_.other, args.v, argc, out, true);
 }
 
 // The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
@@ -803,7 +815,15 @@ inline RNum SlotValue(Interpreter& in, const RToken& n) {
 }
 RNum NumSlot(Interpreter& in, const RToken& n) { return SlotValue(in, n); }
 
-// `argumentN` read through self, other or without owner.
+// `argumentN` read through self, other or without owner, its slot known after compiling.
+RNum NumArgumentSlot(Interpreter& in, const RToken& n) {
+  const int32_t slot = n.argument;
+  if (slot >= in.st_.argument_top) in.st_.argument_top = slot + 1;
+  const RValue& a = in.st_.arguments[size_t(slot)];
+  if (!a.IsReal()) return Fail();
+  return {a.RawReal(), true};
+}
+
 RNum NumArgument(Interpreter& in, const RToken& n) {
   if (const RValue* a = in.ArgumentSlot(n.value)) {
     if (!a->IsReal()) return Fail();
@@ -1031,6 +1051,28 @@ int32_t ExecFor(Interpreter& in, const RToken& n) {
 }
 
 int32_t ExecLoop(Interpreter& in, const RToken& n) { return in.Loop(n); }
+
+int32_t ExecReturn(Interpreter& in, const RToken& n) {
+  const RToken& c = n.children[0];
+  if (c.num) {
+    const RNum r = c.num(in, c);
+    if (r.ok) { in.cx_.result->SetReal(r.value); return kExecExit; }
+  }
+  if (!in.Eval(c, *in.cx_.result)) return kExecError;
+  return kExecExit;
+}
+
+// `local` slot = any value: evaluated straight into a temporary and moved in.
+int32_t ExecAssignSlotValue(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  RValue value;
+  const RToken& rhs = n.children[1];
+  if (!(rhs.kind == kNodeCall ? in.Call(rhs, value) : in.Eval(rhs, value))) return kExecError;
+  RVariable& v = in.cx_.slots[size_t(target.slot)];
+  v.value = std::move(value);
+  v.id = target.value;
+  return kExecNormal;
+}
 int32_t ExecCall(Interpreter& in, const RToken& n) { return in.CallStatement(n); }
 int32_t ExecAssign(Interpreter& in, const RToken& n) { return in.Assign(n); }
 
@@ -1127,7 +1169,7 @@ NumFn ChooseNum(const RToken& n) {
       if (n.slot >= 0) return &NumSlot;
       if (n.value < kFirstUserVariable &&
           (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther))
-        return &NumArgument;
+        return n.argument >= 0 ? &NumArgumentSlot : &NumArgument;
       if (n.value >= kFirstUserVariable && (n.owner == kOwnerImplicit || n.owner == kOwnerSelf))
         return &NumSelfVariable;
       return &NumGeneric;
@@ -1162,11 +1204,16 @@ ExecFn ChooseExec(const RToken& n) {
     case kTokDo: return &ExecDo;
     case kTokFor: return &ExecFor;
     case kTokRepeat: return &ExecLoop;
+    case kTokReturn: return &ExecReturn;
     case kNodeCall: return &ExecCall;
     case kNodeAssign: {
       const RToken& target = n.children[0];
       const RToken& rhs = n.children[1];
-      if (!rhs.num) return &ExecAssign;
+      if (!rhs.num) {
+        if (n.value == kTokAssign && target.kind == kNodeSimpleVariable && target.slot >= 0)
+          return &ExecAssignSlotValue;
+        return &ExecAssign;
+      }
       if (target.kind == kNodeSimpleVariable) {
         if (target.slot >= 0) {
           if (rhs.kind == kNodeConstant && rhs.constant.IsReal())
@@ -1190,9 +1237,13 @@ ExecFn ChooseExec(const RToken& n) {
 
 }  // namespace
 
-void PrepareTree(RToken& n) {
-  for (RToken& c : n.children) PrepareTree(c);
+void PrepareTree(const ScriptState& state, RToken& n) {
+  for (RToken& c : n.children) PrepareTree(state, c);
   if (n.kind == kNodeConstant && n.constant.IsReal()) n.real = n.constant.RawReal();
+  if (n.kind == kNodeSimpleVariable && n.value >= 0 && n.value < kFirstUserVariable &&
+      size_t(n.value) < state.builtin_argument_slot.size() &&
+      (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther))
+    n.argument = state.builtin_argument_slot[size_t(n.value)];
   if (n.kind == kNodeVariable && !n.children.empty() && n.children[0].kind == kNodeConstant &&
       n.children[0].constant.IsReal()) {
     n.const_owner = true;
@@ -1205,7 +1256,7 @@ void PrepareTree(RToken& n) {
 
 namespace {
 
-bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+inline bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
              RValue& result) {
   ClearErrorFlag(state);
   if (!code.Compiled()) {
@@ -1220,8 +1271,25 @@ bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, 
     ReportError(state, code, 0, "Internal Error: Executing code for nil instance.");
     return false;
   }
+  // The local slots: a few live on the native stack, more on the heap.
+  constexpr int32_t kStackSlots = 8;
+  struct StackSlots {
+    union { RVariable v[kStackSlots]; };
+    int32_t n = 0;
+    StackSlots() {}
+    ~StackSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RVariable(); }
+  } stack_slots;
+  std::unique_ptr<RVariable[]> heap_slots;
   RExecContext cx{self, other, nullptr, nullptr, &code, &result};
-  if (code.LocalSlotCount() > 0) cx.slots = std::make_unique<RVariable[]>(size_t(code.LocalSlotCount()));
+  const int32_t slot_count = code.LocalSlotCount();
+  if (slot_count > kStackSlots) {
+    heap_slots = std::make_unique<RVariable[]>(size_t(slot_count));
+    cx.slots = heap_slots.get();
+  } else if (slot_count > 0) {
+    for (int32_t i = 0; i < slot_count; ++i) new (&stack_slots.v[i]) RVariable();
+    stack_slots.n = slot_count;
+    cx.slots = stack_slots.v;
+  }
   Interpreter interp(state, cx);
   const RToken& root = code.Tree();
   if (code.Kind() == CCode::kExpression) return interp.Eval(root, result);
@@ -1249,8 +1317,11 @@ void RunThunk(void* p) {
 
 }  // namespace
 
-bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
-         RValue& result) {
+namespace {
+
+[[gnu::always_inline]] inline bool RunInline(ScriptState& state, CScriptInstance* self,
+                                             CScriptInstance* other, const CCode& code,
+                                             RValue& result) {
   // Nested runs (script calls, events performed from code) continue on a fresh native stack
   // when this one runs low, and are bounded in number.
   if (state.run_depth >= kMaxRunDepth) {
@@ -1274,6 +1345,61 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
   }
   --state.run_depth;
   return ok;
+}
+
+// Raw storage for up to 16 values; only the first n are constructed.
+struct SavedSlots {
+  union { RValue v[kArgumentSlots]; };
+  int32_t n = 0;
+  SavedSlots() {}
+  ~SavedSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
+};
+
+}  // namespace
+
+bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+         RValue& result) {
+  return RunInline(state, self, other, code, result);
+}
+
+bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
+                    CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
+                    bool take_args) {
+  if (argc > kArgumentSlots) argc = kArgumentSlots;
+  // Save the slots that may differ from the real 0, then fill them for the callee.
+  SavedSlots saved;
+  const int32_t old_top = state.argument_top;
+  for (int32_t i = 0; i < old_top; ++i) {
+    new (&saved.v[i]) RValue(std::move(state.arguments[size_t(i)]));
+    saved.n = i + 1;
+  }
+  if (take_args) {
+    RValue* owned = const_cast<RValue*>(args);
+    for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = std::move(owned[i]);
+  } else {
+    for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = args[i];
+  }
+  state.argument_top = argc;
+  result.Clear();
+  ++state.call_depth;
+  bool ok = RunInline(state, self, other, code, result);
+  --state.call_depth;
+  if (!ok) {
+    result.SetString("ERROR");
+    SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
+  }
+  // Restore: the caller sees its own arguments again.
+  for (int32_t i = 0; i < state.argument_top; ++i) state.arguments[size_t(i)].Clear();
+  for (int32_t i = 0; i < old_top; ++i) state.arguments[size_t(i)] = std::move(saved.v[i]);
+  state.argument_top = old_top;
+  return ok;
+}
+
+bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
+                CScriptInstance* other, const RValue* args, int32_t argc, RValue& result) {
+  CCode* code = state.Host().ScriptCode(script);
+  if (!code) return false;
+  return CallScriptCode(state, script, *code, self, other, args, argc, result, false);
 }
 
 bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,

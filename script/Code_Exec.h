@@ -14,7 +14,7 @@ constexpr int32_t kMaxRunDepth = 50000;
 
 // Chooses each node's entry points (RToken::num and RToken::exec) for its shape; called once
 // when a unit has compiled.
-void PrepareTree(RToken& root);
+void PrepareTree(const ScriptState& state, RToken& root);
 
 // Clears the error flag and runs the unit. A program's `return` writes result; without
 // `return` the result stays as the caller prepared it. False after a reported error.
@@ -23,6 +23,11 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
 // Run; a failure is shown at once as a non-fatal action error and the flag is cleared.
 bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
                   const CCode& code, RValue& result);
+// CallScript (Code_Function.h) for a script whose code is already at hand.
+// take_args: the argument values may be moved from.
+bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
+                    CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
+                    bool take_args);
 // Run; a failure makes the result the string "ERROR".
 bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
               const CCode& code, RValue& result);

@@ -39,47 +39,6 @@ int32_t ArgumentCount(ScriptState& state, int32_t index) {
   return -100;
 }
 
-namespace {
-
-// Raw storage for up to 16 values; only the first n are constructed.
-struct SavedSlots {
-  union { RValue v[kArgumentSlots]; };
-  int32_t n = 0;
-  SavedSlots() {}
-  ~SavedSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
-};
-
-}  // namespace
-
-bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
-                CScriptInstance* other, const RValue* args, int32_t argc, RValue& result) {
-  CCode* code = state.Host().ScriptCode(script);
-  if (!code) return false;
-  if (argc > kArgumentSlots) argc = kArgumentSlots;
-  // Save the slots that may differ from the real 0, then fill them for the callee.
-  SavedSlots saved;
-  const int32_t old_top = state.argument_top;
-  for (int32_t i = 0; i < old_top; ++i) {
-    new (&saved.v[i]) RValue(std::move(state.arguments[size_t(i)]));
-    saved.n = i + 1;
-  }
-  for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = args[i];
-  state.argument_top = argc;
-  result.Clear();
-  ++state.call_depth;
-  bool ok = Run(state, self, other, *code, result);
-  --state.call_depth;
-  if (!ok) {
-    result.SetString("ERROR");
-    SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
-  }
-  // Restore: the caller sees its own arguments again.
-  for (int32_t i = 0; i < state.argument_top; ++i) state.arguments[size_t(i)].Clear();
-  for (int32_t i = 0; i < old_top; ++i) state.arguments[size_t(i)] = std::move(saved.v[i]);
-  state.argument_top = old_top;
-  return ok;
-}
-
 bool CompileAllScripts(ScriptState& state) {
   const int32_t count = state.Host().ScriptCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -155,20 +114,23 @@ constexpr uintptr_t kStackReserve = 1u << 20;
 #endif
 constexpr size_t kFreshStackSize = size_t(512) << 20;
 
-bool StackLow(ScriptState& state) {
+bool StackLowLookup(ScriptState& state, uintptr_t sp) {
   uintptr_t self = uintptr_t(pthread_self());
   if (state.stack_thread != self) {
     state.stack_thread = self;
-    state.stack_low = 0;
+    state.stack_low = state.stack_high = state.stack_limit = 0;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
       void* addr = nullptr;
       size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0) state.stack_low = uintptr_t(addr);
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+        state.stack_low = uintptr_t(addr);
+        state.stack_high = state.stack_low + size;
+        state.stack_limit = state.stack_low + kStackReserve;
+      }
       pthread_attr_destroy(&attr);
     }
   }
-  uintptr_t sp = uintptr_t(__builtin_frame_address(0));
   return state.stack_low != 0 && sp < state.stack_low + kStackReserve;
 }
 
@@ -193,13 +155,16 @@ bool RunOnFreshStack(ScriptState& state, void (*fn)(void*), void* arg) {
   pthread_attr_setstacksize(&attr, kFreshStackSize);
   FreshStackCall call{fn, arg};
   pthread_t thread;
-  const uintptr_t saved_thread = state.stack_thread, saved_low = state.stack_low;
+  const uintptr_t saved_thread = state.stack_thread, saved_low = state.stack_low,
+                  saved_high = state.stack_high, saved_limit = state.stack_limit;
   int rc = pthread_create(&thread, &attr, FreshStackMain, &call);
   pthread_attr_destroy(&attr);
   if (rc != 0) return false;
   pthread_join(thread, nullptr);
   state.stack_thread = saved_thread;
   state.stack_low = saved_low;
+  state.stack_high = saved_high;
+  state.stack_limit = saved_limit;
   return true;
 }
 

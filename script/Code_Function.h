@@ -79,7 +79,14 @@ int32_t ArgumentSlotOfGetter(BuiltinGetter getter);
 void RegisterArgumentVariables(ScriptState& state);
 
 // Native stack guard: true when less than the safety reserve is left on this thread's stack.
-bool StackLow(ScriptState& state);
+// A frame inside the remembered thread's stack is decided inline; anything else looks the
+// thread's stack up again.
+bool StackLowLookup(ScriptState& state, uintptr_t sp);
+inline bool StackLow(ScriptState& state) {
+  const uintptr_t sp = uintptr_t(__builtin_frame_address(0));
+  if (sp >= state.stack_low && sp < state.stack_high) return sp < state.stack_limit;
+  return StackLowLookup(state, sp);
+}
 // Runs fn(arg) on a fresh thread with a large stack and waits for it (deep recursion).
 bool RunOnFreshStack(ScriptState& state, void (*fn)(void*), void* arg);
 

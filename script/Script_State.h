@@ -221,6 +221,8 @@ class ScriptState {
   // The native stack bounds of the thread that runs code (cached per thread).
   uintptr_t stack_thread = 0;
   uintptr_t stack_low = 0;
+  uintptr_t stack_high = 0;   // end of that stack (0 when unknown)
+  uintptr_t stack_limit = 0;  // below this the stack counts as low
   // Cached settings flag used on every variable read.
   bool uninitialized_as_zero = false;
 

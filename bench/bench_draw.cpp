@@ -1,8 +1,6 @@
 // Sprite drawing throughput, headless: N sprites of 32×32 from four textures per frame, with
 // and without rotation, through the engine's drawing path and through a minimal instanced
 // OpenGL blitter written here as the limit. Prints frames per second and the ratio.
-#include <SDL.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench_Support.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Texture.h"
@@ -100,144 +99,33 @@ void BM_EngineSprites(benchmark::State& state) {
   record(state, key_of("engine", n, rotate), std::chrono::steady_clock::now() - start);
 }
 
-// The limit: one instanced draw per texture, positions and angles in one buffer uploaded each
-// frame, the quad built in the vertex shader.
-#define BLIT_GL(X)                                                                                  \
-  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)        \
-  X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
-  X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                    \
-  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                            \
-  X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced) X(PFNGLCREATESHADERPROC, CreateShader)     \
-  X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)                 \
-  X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLATTACHSHADERPROC, AttachShader)                 \
-  X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLUSEPROGRAMPROC, UseProgram)                         \
-  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM2FPROC, Uniform2f)             \
-  X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLBINDTEXTUREPROC, BindTexture)                       \
-  X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
-  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)       \
-  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers) X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)   \
-  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                            \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) X(PFNGLVIEWPORTPROC, Viewport)     \
-  X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCLEARPROC, Clear) X(PFNGLENABLEPROC, Enable)          \
-  X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCPROC, BlendFunc) X(PFNGLREADPIXELSPROC, ReadPixels) \
-  X(PFNGLBINDSAMPLERPROC, BindSampler) X(PFNGLCOLORMASKPROC, ColorMask)
-
-struct RBlitGL {
-#define DECLARE(type, name) type name = nullptr;
-  BLIT_GL(DECLARE)
-#undef DECLARE
-  bool load() {
-#define LOAD(type, name) \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
-  if (!name) return false;
-    BLIT_GL(LOAD)
-#undef LOAD
-    return true;
-  }
-};
-
-const char* kBlitVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_sprite;  // x, y, angle in degrees
-uniform vec2 u_screen;
-out vec2 v_uv;
-void main() {
-  vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,
-                     gl_VertexID >= 2 && gl_VertexID <= 4 ? 1.0 : 0.0);
-  vec2 rel = (corner - 0.5) * 32.0;
-  float r = radians(a_sprite.z);
-  vec2 p = a_sprite.xy + vec2(rel.x * cos(r) + rel.y * sin(r), -rel.x * sin(r) + rel.y * cos(r));
-  gl_Position = vec4(p.x / u_screen.x * 2.0 - 1.0, 1.0 - p.y / u_screen.y * 2.0, 0.0, 1.0);
-  v_uv = corner;
-}
-)";
-const char* kBlitFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_texture;
-out vec4 o_color;
-void main() { o_color = texture(u_texture, v_uv); }
-)";
-
+// The limit: the instanced blitter of the benchmark support.
 void BM_InstancedBlitter(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool rotate = state.range(1) != 0;
   auto video = open_video(state);
   if (!video) return;
-  RBlitGL gl;
-  if (!gl.load()) {
+  std::vector<TBitmap32> images;
+  std::vector<const uint32_t*> pixels;
+  for (int k = 0; k < kTextures; ++k) images.push_back(sprite_image(k));
+  for (const TBitmap32& image : images) pixels.push_back(image.pixels.data());
+  bench::CInstancedBlitter blitter;
+  if (!blitter.Open(kWidth, kHeight, kSize, pixels)) {
     state.SkipWithError("OpenGL entry points missing");
     return;
   }
-  auto compile = [&](GLenum type, const char* src) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    return s;
-  };
-  GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, compile(GL_VERTEX_SHADER, kBlitVertex));
-  gl.AttachShader(program, compile(GL_FRAGMENT_SHADER, kBlitFragment));
-  gl.LinkProgram(program);
-  gl.UseProgram(program);
-  gl.Uniform2f(gl.GetUniformLocation(program, "u_screen"), kWidth, kHeight);
-
-  GLuint fbo, rb;
-  gl.GenFramebuffers(1, &fbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-  gl.GenRenderbuffers(1, &rb);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, rb);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, kWidth, kHeight);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl.Viewport(0, 0, kWidth, kHeight);
-  gl.Enable(GL_BLEND);
-  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl.Disable(GL_DEPTH_TEST);
-  gl.Disable(GL_CULL_FACE);
-  gl.BindSampler(0, 0);
-
-  GLuint textures[kTextures];
-  gl.GenTextures(kTextures, textures);
-  for (int k = 0; k < kTextures; ++k) {
-    const TBitmap32 image = sprite_image(k);
-    gl.BindTexture(GL_TEXTURE_2D, textures[k]);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
-  }
-  GLuint vao, vbo;
-  gl.GenVertexArrays(1, &vao);
-  gl.BindVertexArray(vao);
-  gl.GenBuffers(1, &vbo);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-  gl.EnableVertexAttribArray(0);
-  gl.VertexAttribDivisor(0, 1);
-
   const auto sprites = make_sprites(n, rotate);
+  std::vector<int> counts(kTextures, 0);
+  for (const RSprite& s : sprites) ++counts[size_t(s.texture)];
   std::vector<float> data(size_t(n) * 3);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    gl.ClearColor(0.19f, 0.19f, 0.19f, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < n; ++i) {
       data[size_t(i) * 3] = sprites[i].x;
       data[size_t(i) * 3 + 1] = sprites[i].y;
       data[size_t(i) * 3 + 2] = sprites[i].angle;
     }
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-    int first = 0;
-    for (int k = 0; k < kTextures; ++k) {
-      int count = 0;
-      while (first + count < n && sprites[first + count].texture == k) ++count;
-      gl.BindTexture(GL_TEXTURE_2D, textures[k]);
-      gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float),
-                             reinterpret_cast<void*>(size_t(first) * 3 * sizeof(float)));
-      gl.DrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
-      first += count;
-    }
-    uint32_t pixel;
-    gl.ReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
-    benchmark::DoNotOptimize(pixel);
+    benchmark::DoNotOptimize(blitter.Frame(data, counts));
   }
   record(state, key_of("blitter", n, rotate), std::chrono::steady_clock::now() - start);
 }

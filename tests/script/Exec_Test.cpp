@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "script/Code_Operator.h"
 #include "script/Script_TestSupport.h"
@@ -240,4 +241,93 @@ TEST(ScriptStatements, AssignmentFastPathsKeepTheRules) {
   EXPECT_EQ(f.Real("globalvar gq; gq = 3; gq += 1; return global.gq"), 4.0);
   EXPECT_EQ(f.Real("x = 3; x += 2; return x"), 5.0);  // a built-in variable
   EXPECT_EQ(f.self->x, 5.0);
+}
+
+// The interpreter picks its form per operand shape: `var` locals, local arrays and argument
+// slots take other paths than instance variables. Each program runs once with its names
+// declared `var` and once (same text length, same lines) with them as instance variables;
+// the value or the whole error text must be the same and match the expectation.
+TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
+  struct Case {
+    const char* code;
+    const char* expected;  // the value as text, or the error message
+  };
+  const Case cases[] = {
+      {"a = 0.1; b = 0.2; return a + b == 0.3", "1"},
+      {"a = 1; b = 0.000000000001; return a == 1 + b", "0"},
+      {"a = -7; return a mod 3", "-1"},
+      {"a = 7; b = -2; return a div b", "-3"},
+      {"a = 7.5; return a mod 2", "1.5"},
+      {"a = 6; return a & 3 | 8", "10"},
+      {"a = 2.5; return (a | 0) + (1 << a)", "6"},
+      {"a = 0.49; return !a + (a xor 1) * 2", "3"},
+      {"a = 'x'; b = a + 'y'; return b", "xy"},
+      {"a = 3; return a * 'ab'", "ababab"},
+      {"a = 'a'; a = 2; a *= 3; a -= 1; return a", "5"},
+      {"j = 0; for (i = 0; i < 10; i += 1) { if (i == 5) break; if (i mod 2 == 0) continue; j += i } return j", "4"},
+      {"i = 0; while (i < 10) { i += 1; if (i == 4) break } return i", "4"},
+      {"i = 0; do i += 0.5 until i >= 2; return i", "2"},
+      {"i = 2.5; j = 0; repeat (i) j += 1; return j", "2"},
+      {"a[2.5] = 4; a[3.5] = 1; a[2.7] += 5; return a[2] * 100 + a[4] * 10 + a[3] + a[0]", "415"},
+      {"a[-0.4] = 3; return a", "3"},
+      {"a[1] = 'z'; return a[1] + a[1]", "zz"},
+      {"for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) b[i, j] = i * 10 + j;"
+       " return b[2, 1] + b[1] + b[1, 1]", "33"},
+      {"a = cat(2, 3); a += cat(1, 1); return a", "7"},
+      {"a = cat('p', 'q'); return a", "pq"},
+      {"return loop_sum(4, 2.5)", "10"},
+      {"a = 5; return a mod 0", "Modulo by 0."},
+      {"a = 5; return a / 0", "Division by 0."},
+      {"a = 'ab'; return a - 1", "Wrong type of arguments to -."},
+      {"a = 'ab'; return -a", "Wrong type of arguments to unary operator."},
+      {"a = 'a'; return a < 1", "Cannot compare arguments."},
+      {"a = 'a'; if (a) return 1", "Expression expected"},
+      {"a = 'a'; while (a) {}", "Boolean expression expected"},
+      {"a = 'a'; do {} until (a)", "Boolean expression expected"},
+      {"a = 'a'; for (i = 0; a; i += 1) {}", "Expression expected"},
+      {"a = 'a'; repeat (a) {}", "Repeat count must be a number"},
+      {"return i + 1", "Unknown variable i"},
+      {"i += 1", "Unknown variable i"},
+      {"a[3] = 1; return a[4]", "Unknown variable a or array index out of bounds"},
+      {"return a[1]", "Unknown variable a or array index out of bounds"},
+      {"a[31999.5] = 1", "Array index >= 32000"},
+      {"i = -1; a[i] = 1", "Negative array index"},
+      {"i = 'q'; a[i] = 1", "Wrong type of array index"},
+      {"i = 0; a[i, 32000] = 1", "Array index >= 32000"},
+      {"a = 1; a = cat('a', 1); return a", "Wrong type of arguments to +."},
+  };
+  auto run = [](const std::string& program) {
+    ScriptFixture f;
+    f.AddScript("cat", "return argument0 + argument1");
+    f.AddScript("loop_sum", "var i, s; s = 0; for (i = 0; i < argument0; i += 1) s += argument1; return s");
+    EXPECT_TRUE(f.CompileScripts());
+    RValue v = f.Run(program);
+    if (v.IsString()) return v.ToStdString();
+    std::ostringstream out;
+    out << v.Real();
+    return out.str();
+  };
+  for (const Case& c : cases) {
+    const std::string local = run(std::string("var a, b, i, j;\r\n") + c.code);
+    const std::string instance = run(std::string("var q, r, s, t;\r\n") + c.code);
+    EXPECT_EQ(local, instance) << c.code;
+    const bool error = local.rfind("RUN: ", 0) == 0;
+    const std::string value = error ? local.substr(local.rfind(": ") + 2) : local;
+    EXPECT_EQ(value, c.expected) << c.code;
+  }
+}
+
+TEST(ScriptVariables, LocalFormsUnderUninitialisedAsZero) {
+  ScriptFixture f;
+  f.SetUninitializedAsZero(true);
+  EXPECT_EQ(f.Real("var i; i += 2; return i * 3 + k[4]"), 6.0);
+  EXPECT_EQ(f.Real("var a; a[2] = 5; return a[7] + a[2]"), 5.0);
+  EXPECT_EQ(f.Real("var a, s; s = 0; for (a = 0; a < b; a += 1) s += 1; return s"), 0.0);
+}
+
+TEST(ScriptVariables, GlobalvarNamesReadThroughTheInstanceForms) {
+  ScriptFixture f;
+  EXPECT_EQ(f.Real("gl = 1; return gl"), 1.0);  // first an instance variable
+  EXPECT_EQ(f.Real("globalvar gl; gl = 2; self.gl += 10; return gl * 100 + self.gl"), 211.0);
+  EXPECT_EQ(f.Real("gl *= 2; return gl + self.gl"), 15.0);
 }

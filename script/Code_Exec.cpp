@@ -1050,6 +1050,63 @@ int32_t ExecFor(Interpreter& in, const RToken& n) {
   }
 }
 
+// for (...; local <op> constant; local += constant or -= constant): while the local holds a
+// real the condition and the step are done inline, otherwise by their own forms.
+template <int Cmp>
+int32_t ExecForCounting(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  int32_t r = RunStatement(in, c[0]);
+  if (r != kExecNormal) return r;
+  const RToken& cond = c[1];
+  const RToken& step = c[2];
+  const RToken& body = c[3];
+  const double limit = cond.children[1].real;
+  const double delta = step.value == kTokAddAssign ? step.children[1].real : -step.children[1].real;
+  RVariable& v = in.cx_.slots[size_t(cond.children[0].slot)];
+  bool truth = false;
+  for (;;) {
+    if (v.id != 0 && v.value.IsReal()) {
+      truth = IsTrue(Apply<Cmp>(v.value.RawReal(), limit).value);
+    } else if (!Truth(in, cond, "Expression expected", truth)) {
+      return kExecError;
+    }
+    if (!truth) return kExecNormal;
+    r = RunStatement(in, body);
+    if (r == kExecBreak) return kExecNormal;
+    if (r == kExecError || r == kExecExit) return r;
+    if (v.id != 0 && v.value.IsReal()) {
+      v.value.SetReal(v.value.RawReal() + delta);
+    } else {
+      r = RunStatement(in, step);
+      if (r != kExecNormal) return r;
+    }
+  }
+}
+
+ExecFn ChooseFor(const RToken& n) {
+  const RToken& cond = n.children[1];
+  const RToken& step = n.children[2];
+  auto real_constant = [](const RToken& t) {
+    return t.kind == kNodeConstant && t.constant.IsReal();
+  };
+  if (cond.kind != kNodeBinary || step.kind != kNodeAssign) return &ExecFor;
+  const RToken& var = cond.children[0];
+  if (var.kind != kNodeSimpleVariable || var.slot < 0 || !real_constant(cond.children[1]))
+    return &ExecFor;
+  if (step.value != kTokAddAssign && step.value != kTokSubAssign) return &ExecFor;
+  const RToken& target = step.children[0];
+  if (target.kind != kNodeSimpleVariable || target.slot != var.slot || !real_constant(step.children[1]))
+    return &ExecFor;
+  switch (cond.value) {
+    case kOpLess: return &ExecForCounting<kOpLess>;
+    case kOpLessEqual: return &ExecForCounting<kOpLessEqual>;
+    case kOpGreater: return &ExecForCounting<kOpGreater>;
+    case kOpGreaterEqual: return &ExecForCounting<kOpGreaterEqual>;
+    case kOpNotEqual: return &ExecForCounting<kOpNotEqual>;
+    default: return &ExecFor;
+  }
+}
+
 int32_t ExecLoop(Interpreter& in, const RToken& n) { return in.Loop(n); }
 
 int32_t ExecReturn(Interpreter& in, const RToken& n) {
@@ -1202,7 +1259,7 @@ ExecFn ChooseExec(const RToken& n) {
     case kTokIf: return &ExecIf;
     case kTokWhile: return &ExecWhile;
     case kTokDo: return &ExecDo;
-    case kTokFor: return &ExecFor;
+    case kTokFor: return ChooseFor(n);
     case kTokRepeat: return &ExecLoop;
     case kTokReturn: return &ExecReturn;
     case kNodeCall: return &ExecCall;

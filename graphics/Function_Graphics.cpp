@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Function_Graphics_Args.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Main.h"
@@ -18,6 +19,18 @@ namespace bk {
 RDrawState::RDrawState(const GameResources* res, std::function<CGraphics*()> g)
     : resources(res), graphics(std::move(g)) {}
 RDrawState::~RDrawState() = default;
+
+CGraphics* RDrawState::Graphics() const { return graphics ? graphics() : nullptr; }
+
+void RDrawState::Reset() {
+  color = 0;
+  alpha = 1;
+  font = -1;
+  halign = valign = 0;
+  circle_precision = 24;
+  primitive = RPrimitiveBuild{};
+  if (CGraphics* g = Graphics()) g->device.set_blend_mode(0);
+}
 
 const CFont& RDrawState::CurrentFont() {
   if (font >= 0 && resources) {
@@ -89,19 +102,14 @@ int merge_color(int c1, int c2, double amount) {
   int out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     double a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-    out |= (int(std::nearbyint((1 - amount) * a + amount * b)) & 0xFF) << shift;
+    out |= (RoundInt32((1 - amount) * a + amount * b) & 0xFF) << shift;
   }
   return out;
 }
 
 namespace {
 
-RDrawState& State(const RFunctionCall& c) { return *static_cast<RDrawState*>(c.data); }
-int Int(const RFunctionCall& c, int i) { return int(std::nearbyint(c.args[i].Real())); }
-double Real(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-std::string Text(const RFunctionCall& c, int i) {
-  return c.args[i].IsString() ? c.args[i].ToStdString() : text_from_real(c.args[i].Real());
-}
+using namespace drawing_args;
 
 void F_draw_set_color(const RFunctionCall& c, RValue&) { State(c).color = Int(c, 0); }
 void F_draw_get_color(const RFunctionCall& c, RValue& r) { r.SetReal(State(c).color); }
@@ -147,21 +155,40 @@ void F_draw_text(const RFunctionCall& c, RValue&) { draw_text(State(c), Real(c, 
 void F_draw_text_ext(const RFunctionCall& c, RValue&) {
   draw_text(State(c), Real(c, 0), Real(c, 1), Text(c, 2), Real(c, 3), Real(c, 4));
 }
+void F_draw_text_transformed(const RFunctionCall& c, RValue&) {
+  const int col = State(c).color;
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), -1, -1, Real(c, 3), Real(c, 4), Real(c, 5), col,
+                    col, col, col, State(c).alpha);
+}
+void F_draw_text_ext_transformed(const RFunctionCall& c, RValue&) {
+  const int col = State(c).color;
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), Real(c, 3), Real(c, 4), Real(c, 5), Real(c, 6),
+                    Real(c, 7), col, col, col, col, State(c).alpha);
+}
+void F_draw_text_color(const RFunctionCall& c, RValue&) {
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), -1, -1, 1, 1, 0, Int(c, 3), Int(c, 4), Int(c, 5),
+                    Int(c, 6), Real(c, 7));
+}
+void F_draw_text_transformed_color(const RFunctionCall& c, RValue&) {
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), -1, -1, Real(c, 3), Real(c, 4), Real(c, 5),
+                    Int(c, 6), Int(c, 7), Int(c, 8), Int(c, 9), Real(c, 10));
+}
+void F_draw_text_ext_color(const RFunctionCall& c, RValue&) {
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), Real(c, 3), Real(c, 4), 1, 1, 0, Int(c, 5),
+                    Int(c, 6), Int(c, 7), Int(c, 8), Real(c, 9));
+}
+void F_draw_text_ext_transformed_color(const RFunctionCall& c, RValue&) {
+  draw_text_general(State(c), Real(c, 0), Real(c, 1), Text(c, 2), Real(c, 3), Real(c, 4), Real(c, 5), Real(c, 6),
+                    Real(c, 7), Int(c, 8), Int(c, 9), Int(c, 10), Int(c, 11), Real(c, 12));
+}
 
 void Clear(const RFunctionCall& c, int color, double alpha) {
-  RDrawState& s = State(c);
-  if (CGraphics* g = s.graphics ? s.graphics() : nullptr; g && g->device.ready()) g->device.clear_alpha(color, alpha);
+  if (CGraphicsDevice* d = Device(c)) d->clear_alpha(color, alpha);
 }
 void F_draw_clear(const RFunctionCall& c, RValue&) { Clear(c, Int(c, 0), 1); }
 void F_draw_clear_alpha(const RFunctionCall& c, RValue&) { Clear(c, Int(c, 0), Real(c, 1)); }
 
-// The device to draw on, or null without a display.
-CGraphicsDevice* Device(const RFunctionCall& c) {
-  RDrawState& s = State(c);
-  CGraphics* g = s.graphics ? s.graphics() : nullptr;
-  return g && g->device.ready() ? &g->device : nullptr;
-}
-bool Outline(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
+bool Outline(const RFunctionCall& c, int i) { return Bool(c, i); }
 
 void F_draw_point(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c)) draw_point(*d, Real(c, 0), Real(c, 1), State(c).color, State(c).alpha);
@@ -219,6 +246,12 @@ constexpr RFunctionRow kGraphicsRows[] = {
     {"string_height_ext", 3, F_string_height_ext},
     {"draw_text", 3, F_draw_text},
     {"draw_text_ext", 5, F_draw_text_ext},
+    {"draw_text_transformed", 6, F_draw_text_transformed},
+    {"draw_text_ext_transformed", 8, F_draw_text_ext_transformed},
+    {"draw_text_color", 8, F_draw_text_color},
+    {"draw_text_transformed_color", 11, F_draw_text_transformed_color},
+    {"draw_text_ext_color", 10, F_draw_text_ext_color},
+    {"draw_text_ext_transformed_color", 13, F_draw_text_ext_transformed_color},
     {"draw_point", 2, F_draw_point},
     {"draw_line", 4, F_draw_line},
     {"draw_rectangle", 5, F_draw_rectangle},
@@ -244,19 +277,52 @@ static int FontTexture(RDrawState& s, CGraphics& g, const CFont& font) {
 }
 
 void draw_text(RDrawState& s, double x, double y, const std::string& text, double sep, double wrap) {
-  CGraphics* g = s.graphics ? s.graphics() : nullptr;
-  if (!g || !g->textures) return;
+  draw_text_general(s, x, y, text, sep, wrap, 1, 1, 0, s.color, s.color, s.color, s.color, s.alpha);
+}
+
+// Each byte of the colours mixed: (1 - t) a + t b.
+static int MixColor(int a, int b, double t) { return merge_color(a, b, std::clamp(t, 0.0, 1.0)); }
+
+void draw_text_general(RDrawState& s, double x, double y, const std::string& text, double sep, double wrap,
+                       double xscale, double yscale, double angle, int c1, int c2, int c3, int c4, double alpha) {
+  CGraphics* g = s.Graphics();
+  if (!g || !g->textures || !g->device.ready()) return;
   const CFont& font = s.CurrentFont();
   int texture = FontTexture(s, *g, font);
   if (texture < 0) return;
   int textures[1] = {texture};
   RImageStrip strip{textures, font.sheet_width, font.sheet_height, 0, 0};
+  const bool one_color = c1 == c2 && c2 == c3 && c3 == c4;
+  // The block as laid out without scale or turn, for blending the corner colours.
+  const RTextSize size = text_size(font, text, sep, wrap);
+  const double left = x - (s.halign == 1 ? std::floor(size.width / 2) : s.halign == 2 ? size.width : 0);
+  const double top = y - (s.valign == 1 ? size.height / 2 : s.valign == 2 ? size.height : 0);
+  auto color_at = [&](double px, double py) {
+    const double u = size.width > 0 ? (px - left) / size.width : 0;
+    const double v = size.height > 0 ? (py - top) / size.height : 0;
+    return MixColor(MixColor(c1, c2, u), MixColor(c4, c3, u), v);
+  };
   layout_text(font, text, x, y, sep, wrap, s.halign, s.valign, [&](const RGlyph& glyph, double gx, double gy) {
-    draw_image_part(*g->textures, strip, 0, glyph.x, glyph.y, glyph.width, glyph.height, gx, gy, 1, 1, s.color,
-                    s.alpha);
+    // The glyph's top-left, scaled and turned about (x, y) with the block.
+    double px, py;
+    rotate_corner(x, y, (gx - x) * xscale, (gy - y) * yscale, angle, px, py);
+    int k1 = c1, k2 = c1, k3 = c1, k4 = c1;
+    if (!one_color) {
+      k1 = color_at(gx, gy);
+      k2 = color_at(gx + glyph.width, gy);
+      k3 = color_at(gx + glyph.width, gy + glyph.height);
+      k4 = color_at(gx, gy + glyph.height);
+    }
+    draw_image_general(*g->textures, strip, 0, glyph.x, glyph.y, glyph.width, glyph.height, px, py, xscale, yscale,
+                       angle, k1, k2, k3, k4, alpha);
   });
 }
 
-void RegisterGraphicsFunctions(ScriptState& state, RDrawState& draw) { RegisterFunctions(state, kGraphicsRows, &draw); }
+void RegisterGraphicsFunctions(ScriptState& state, RDrawState& draw) {
+  RegisterFunctions(state, kGraphicsRows, &draw);
+  RegisterGraphicsPrimitiveFunctions(state, draw);
+  RegisterGraphicsImageFunctions(state, draw);
+  RegisterGraphicsWindowFunctions(state, draw);
+}
 
 }  // namespace bk

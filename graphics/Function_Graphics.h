@@ -1,11 +1,16 @@
 // The drawing functions of the language: the drawing state (colour, alpha, font,
-// alignment), the colour arithmetic, text, clearing and the plain primitives.
+// alignment, the primitive being built), the colour arithmetic, text, clearing, primitives,
+// the display and the window, sprites, backgrounds, textures and surfaces.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "graphics/Graphics_Image_Draw.h"
+#include "platform/Platform_Device.h"
 
 namespace bk {
 
@@ -13,6 +18,25 @@ class CFont;
 class CGraphics;
 class ScriptState;
 struct GameResources;
+struct TBitmap32;
+
+// Textures made for the images of one sprite or background, with what they were made from
+// so that a replaced image is noticed.
+struct RImageTextures {
+  const void* source = nullptr;
+  size_t count = 0;
+  int width = 0, height = 0;
+  std::vector<int> textures;
+};
+
+// The primitive collected between draw_primitive_begin and draw_primitive_end.
+struct RPrimitiveBuild {
+  bool active = false;
+  int kind = 0;
+  bool textured = false;
+  int texture = -1;
+  std::vector<RVertex> vertices;
+};
 
 // The drawing state of one run. The graphics state comes from `graphics`, which gives null
 // while there is no display; drawing then does nothing and the state functions still work.
@@ -29,9 +53,16 @@ struct RDrawState {
   // Opacity textures of the fonts' glyph sheets, by font index (-1 the built-in font).
   std::map<int, int> font_textures;
   std::unique_ptr<CFont> builtin_font;
+  RPrimitiveBuild primitive;
+  std::map<int, RImageTextures> sprite_textures, background_textures;
 
   // The font drawn with: the chosen font resource, or the built-in "Arial" 12.
   const CFont& CurrentFont();
+  // The graphics state, or null without a display.
+  CGraphics* Graphics() const;
+  // Back to the state a game starts with: black, opaque, the built-in font, top-left
+  // alignment, 24 sides, no primitive, the normal blend mode.
+  void Reset();
 };
 
 // Colour arithmetic on 0xBBGGRR colours with components 0..255.
@@ -45,7 +76,30 @@ int merge_color(int c1, int c2, double amount);
 // Text with the current font, colour, alpha and alignments; sep < 0 is the line height and
 // wrap < 0 does not wrap. Nothing is drawn without a display or a glyph sheet.
 void draw_text(RDrawState& state, double x, double y, const std::string& text, double sep, double wrap);
+// Text scaled and turned about (x, y) as one block, with the corner colours c1..c4 (top-left,
+// top-right, bottom-right, bottom-left of the block) blended across it, and one alpha.
+void draw_text_general(RDrawState& state, double x, double y, const std::string& text, double sep, double wrap,
+                       double xscale, double yscale, double angle, int c1, int c2, int c3, int c4, double alpha);
 
+// The bar colour of a health bar: mincol at 0, the even mix of both at 50, maxcol at 100,
+// blended in between.
+int healthbar_color(double amount, int mincol, int maxcol);
+
+// The images of a sprite or background as textures, made on first use; an empty strip for
+// a missing resource or without a display.
+RImageStrip sprite_strip(RDrawState& state, int sprite);
+RImageStrip background_strip(RDrawState& state, int background);
+// The room area the current view shows (the bounding box when it is turned), for tiling.
+RArea visible_area(RDrawState& state);
+
+// Writes an image as a file: PNG when the name ends in ".png" in any case, else a Windows
+// bitmap; every alpha becomes 255. False when nothing could be written.
+bool save_image_file(const std::string& file_name, TBitmap32 image);
+
+// Registers every drawing function; the families below are registered by it.
 void RegisterGraphicsFunctions(ScriptState& state, RDrawState& draw);
+void RegisterGraphicsWindowFunctions(ScriptState& state, RDrawState& draw);
+void RegisterGraphicsPrimitiveFunctions(ScriptState& state, RDrawState& draw);
+void RegisterGraphicsImageFunctions(ScriptState& state, RDrawState& draw);
 
 }  // namespace bk

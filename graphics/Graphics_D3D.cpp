@@ -113,6 +113,7 @@ void CGraphicsDevice::set_viewport(int x, int y, int w, int h) {
 }
 
 void CGraphicsDevice::set_view_projection(double x, double y, double w, double h, double angle) {
+  view_area_ = {x, y, w, h, angle};
   if (states_.mode_3d && states_.use_projection_3d) {
     // The default 3-D camera: looking along +z at the middle of the view.
     const double cx = x + w / 2, cy = y + h / 2;

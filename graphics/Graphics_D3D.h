@@ -70,6 +70,11 @@ class CGraphicsDevice {
   void set_viewport(int x, int y, int w, int h);
   RScreenRect viewport() const { return viewport_; }
   void set_view_projection(double x, double y, double w, double h, double angle);
+  // The room rectangle and angle of the last view set with set_view_projection.
+  struct RViewArea {
+    double x = 0, y = 0, w = 0, h = 0, angle = 0;
+  };
+  RViewArea view_area() const { return view_area_; }
   void set_world(const RMatrix& world);
   void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection);
   const RMatrix& world() const { return world_; }
@@ -123,6 +128,7 @@ class CGraphicsDevice {
   int backbuffer_w_ = 0, backbuffer_h_ = 0;
   double depth_ = 0;
   RScreenRect viewport_;
+  RViewArea view_area_;
   RMatrix world_ = RMatrix::identity();
   RMatrix view_ = RMatrix::identity();
   RMatrix projection_ = RMatrix::identity();

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "graphics/Function_Graphics.h"
+#include "runtime/Action_Draw.h"
 #include "runtime/Function_Collision.h"
 #include "runtime/Function_Interaction.h"
 #include "runtime/Function_Instance.h"
@@ -56,6 +57,7 @@ void CRuntime::RegisterRuntime() {
   RegisterRoomDrawFunctions(script, *this);
   draw_state_ = std::make_unique<RDrawState>(&res, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
+  RegisterDrawActionFunctions(script, *this);
 }
 
 bool CRuntime::DefineConstants() {

@@ -1313,7 +1313,7 @@ void PrepareTree(const ScriptState& state, RToken& n) {
 
 namespace {
 
-inline bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+[[gnu::always_inline]] inline bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
              RValue& result) {
   ClearErrorFlag(state);
   if (!code.Compiled()) {

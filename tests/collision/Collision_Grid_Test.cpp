@@ -4,6 +4,7 @@
 #include <random>
 
 #include "runtime/Collision_Grid.h"
+#include "runtime/Instance_Collision.h"
 #include "runtime/Runtime_Fixture.h"
 
 namespace bk {
@@ -89,6 +90,22 @@ TEST_F(GridScene, FindsExactlyTheOverlappingBoxesInListOrderAfterChanges) {
     grid.Refresh(list);
     ASSERT_NO_FATAL_FAILURE(ExpectSameAsEveryBox(grid, random)) << "round " << round;
   }
+}
+
+TEST_F(GridScene, BoxesAtTheEdgeOfTheIntegerRange) {
+  // Far enough out that every edge of the box saturates at the largest integer.
+  for (int i = 0; i < 30; ++i) list.push_back(owned.emplace_back(
+      std::make_unique<CInstance>(&res, 100001 + i, 0, 1e12, 5.0 * i)).get());
+  ASSERT_EQ(list[0]->bbox_left, INT32_MAX);
+  ASSERT_EQ(list[0]->bbox_right, INT32_MAX);
+  EXPECT_TRUE(CollidesWith(*list[0], *list[1], false));
+  EXPECT_TRUE(ContainsPoint(*list[0], 2147483647.0, 0, false));
+  EXPECT_FALSE(ContainsPoint(*list[0], 2147483648.0, 0, false));
+  CCollisionGrid grid;
+  grid.Build(list, 600, 400);
+  std::vector<uint32_t> found;
+  grid.Query(list, BoxOf(*list[3]), 0, list.size(), found);
+  EXPECT_EQ(found, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 // A crowded room of four kinds: solid walls, scaled balls, children of the balls and

@@ -816,13 +816,14 @@ inline RNum SlotValue(Interpreter& in, const RToken& n) {
 RNum NumSlot(Interpreter& in, const RToken& n) { return SlotValue(in, n); }
 
 // `argumentN` read through self, other or without owner, its slot known after compiling.
-RNum NumArgumentSlot(Interpreter& in, const RToken& n) {
+inline RNum ArgumentValue(Interpreter& in, const RToken& n) {
   const int32_t slot = n.argument;
   if (slot >= in.st_.argument_top) in.st_.argument_top = slot + 1;
   const RValue& a = in.st_.arguments[size_t(slot)];
   if (!a.IsReal()) return Fail();
   return {a.RawReal(), true};
 }
+RNum NumArgumentSlot(Interpreter& in, const RToken& n) { return ArgumentValue(in, n); }
 
 RNum NumArgument(Interpreter& in, const RToken& n) {
   if (const RValue* a = in.ArgumentSlot(n.value)) {
@@ -881,6 +882,14 @@ struct OperandConst {
 struct OperandSlot {
   static RNum Get(Interpreter& in, const RToken& c) { return SlotValue(in, c); }
 };
+struct OperandArgument {
+  static RNum Get(Interpreter& in, const RToken& c) { return ArgumentValue(in, c); }
+};
+
+bool IsArgumentRead(const RToken& t) {
+  return t.kind == kNodeSimpleVariable && t.argument >= 0 && t.value < kFirstUserVariable &&
+         (t.owner == kOwnerImplicit || t.owner == kOwnerSelf || t.owner == kOwnerOther);
+}
 
 template <int Op, class L, class R>
 RNum NumBinary(Interpreter& in, const RToken& n) {
@@ -923,6 +932,7 @@ template <class L>
 NumFn BinaryForLeft(int32_t op, const RToken& right) {
   if (right.kind == kNodeConstant && right.constant.IsReal()) return BinaryFor<L, OperandConst>(op);
   if (right.kind == kNodeSimpleVariable && right.slot >= 0) return BinaryFor<L, OperandSlot>(op);
+  if (IsArgumentRead(right)) return BinaryFor<L, OperandArgument>(op);
   return BinaryFor<L, OperandAny>(op);
 }
 
@@ -1242,6 +1252,7 @@ NumFn ChooseNum(const RToken& n) {
       const RToken& l = n.children[0];
       const RToken& r = n.children[1];
       if (l.kind == kNodeSimpleVariable && l.slot >= 0) return BinaryForLeft<OperandSlot>(n.value, r);
+      if (IsArgumentRead(l)) return BinaryForLeft<OperandArgument>(n.value, r);
       return BinaryForLeft<OperandAny>(n.value, r);
     }
     case kNodeVariable:

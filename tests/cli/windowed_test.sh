@@ -42,7 +42,10 @@ fi
 "$build/bkpack" "$source_dir/examples/demo" -o "$work/game.bin" --bare --seed 3 > /dev/null
 check "the demo packs" 0 $?
 
-DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 100 "$build/bkrun" \
+# Under the address sanitizer the leak checker's exit pass stalls on the X11 client
+# libraries' process-long memory, so the windowed run checks for errors but not leaks.
+DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+  timeout -s KILL 100 "$build/bkrun" \
   --frames 40 --seed 5 --record "$work/rec.txt" --screenshot "40:$work/window.png" \
   "$work/game.bin" > "$work/window.out" 2> "$work/window.err"
 check "the demo plays in a window" 0 $?

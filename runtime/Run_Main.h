@@ -42,10 +42,6 @@ class IGameFrontEnd {
   // The window and drawing region take the room's size; `show` makes the window visible.
   virtual void SetRoomSize(int /*w*/, int /*h*/, bool /*show*/) {}
   virtual void SetCaption(const std::string& /*caption*/) {}
-  // One frame: cleared to the colour when asked, then the instances drawn, then ended.
-  virtual void BeginFrame(int /*color*/, bool /*clear*/) {}
-  virtual void DrawInstanceSprite(const CInstance& /*inst*/) {}
-  virtual void EndFrame() {}
   virtual void Present() {}
   virtual bool SaveScreenshot(const std::string& /*path*/) { return false; }
   virtual void ToggleFullscreen() {}

@@ -52,6 +52,39 @@ TEST_F(RoomDrawTest, ParticleSystemsComeBeforeInstancesOfTheirDepth) {
   EXPECT_EQ(Output(), "P10 I5 P0.005 I0 I-5 P-100");
 }
 
+// A system that notes the device's drawing depth (the z of its primitives) when drawn.
+class DepthProbe : public IAutomaticParticles {
+ public:
+  DepthProbe(CGraphics& g, double depth) : g_(g), depth_(depth) {}
+  void Depths(std::vector<double>& out) override { out = {depth_}; }
+  void DrawAt(double) override { z = g_.device.depth(); }
+  double z = -1;
+
+ private:
+  CGraphics& g_;
+  double depth_;
+};
+
+TEST_F(RoomDrawTest, DrawingDepthIsZOnlyIn3DAndNeverAboveTheLimit) {
+  AddPlainRoom(16, 16);
+  Start();
+  struct Case {
+    bool mode_3d;
+    double depth, z;
+  };
+  for (const Case& c : std::vector<Case>{{false, 20000, 0}, {true, 20000, 11000}, {true, -500, -500}}) {
+    SCOPED_TRACE(std::to_string(c.mode_3d) + " " + std::to_string(c.depth));
+    G().device.set_mode_3d(c.mode_3d);
+    DepthProbe probe(G(), c.depth);
+    IAutomaticParticles* none = rt->RoomDrawing().particles;
+    rt->RoomDrawing().particles = &probe;
+    rt->DrawRoom();
+    rt->RoomDrawing().particles = none;
+    EXPECT_EQ(probe.z, c.z);
+  }
+  G().device.set_mode_3d(false);
+}
+
 TEST_F(RoomDrawTest, TilesAndInstancesByDepthWithTheInstanceFirstAtEqualDepth) {
   struct Case {
     double tile_depth;

@@ -5,14 +5,14 @@
 // Usage: bench_collision [STEPS]   (default 100; the 10000-instance runs take a fifth)
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "bench/Bench_Support.h"
 #include "runtime/Run_Main.h"

@@ -73,6 +73,30 @@ TEST_F(DrawingScriptTest, ColourVariantsBlendTheirColoursAcrossTheShape) {
   EXPECT_EQ(Pixel(15, 34), 0);
 }
 
+TEST_F(DrawingScriptTest, ButtonsArrowsAndRoundedRectanglesHaveTheirShapes) {
+  MakeDrawing();
+  Run("draw_set_color($808080);"
+      "draw_button(2, 2, 20, 20, true); draw_button(30, 2, 48, 20, false);"
+      "draw_roundrect(2, 26, 42, 46, false);"
+      "draw_arrow(50, 40, 62, 40, 8)");
+  struct Case {
+    int x, y, color;
+  };
+  for (const Case& c : std::vector<Case>{{4, 10, 0xC0C0C0},    // up: light left edge
+                                         {19, 10, 0x404040},   // dark right edge
+                                         {10, 10, 0x808080},   // face
+                                         {31, 10, 0x404040},   // down: dark left edge
+                                         {47, 10, 0xC0C0C0},   // light right edge
+                                         {3, 27, 0},           // the rounded corner stays empty
+                                         {22, 36, 0x808080},   // the middle is filled
+                                         {3, 36, 0x808080},    // as is the straight edge
+                                         {60, 40, 0x808080},   // near the tip of the head
+                                         {55, 38, 0x808080},   // the head is wider than the line
+                                         {52, 38, 0}}) {       // the shaft is not
+    EXPECT_TRUE(NearColor(Pixel(c.x, c.y), c.color, 1)) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(DrawingScriptTest, PrimitiveBuilderDrawsATriangleListWithVertexColours) {
   MakeDrawing();
   Run("draw_primitive_begin(pr_trianglelist);"

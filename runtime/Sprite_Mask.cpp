@@ -116,8 +116,8 @@ bool MasksCollide(const RPlacedMask& a, const RPlacedMask& b) {
   if (!Intersect(a.box, b.box, region)) return false;
   bool shifted = a.transform.Plain() && b.transform.Plain();
   PixelMapper ma(a), mb(b);
-  for (int32_t x = region.left; x <= region.right; ++x)
-    for (int32_t y = region.top; y <= region.bottom; ++y)
+  for (int64_t x = region.left; x <= region.right; ++x)
+    for (int64_t y = region.top; y <= region.bottom; ++y)
       if (ma.Hit(x, y, shifted) && mb.Hit(x, y, shifted)) return true;
   return false;
 }
@@ -131,8 +131,8 @@ bool MaskMeetsRectangle(const RPlacedMask& placed, int32_t x1, int32_t y1, int32
   RRect region;
   if (!Intersect(placed.box, {x1, y1, x2, y2}, region)) return false;
   PixelMapper m(placed);
-  for (int32_t x = region.left; x <= region.right; ++x)
-    for (int32_t y = region.top; y <= region.bottom; ++y)
+  for (int64_t x = region.left; x <= region.right; ++x)
+    for (int64_t y = region.top; y <= region.bottom; ++y)
       if (m.Hit(x, y)) return true;
   return false;
 }
@@ -147,8 +147,8 @@ bool MaskMeetsEllipse(const RPlacedMask& placed, double x1, double y1, double x2
   RRect region;
   if (!Intersect(placed.box, shape, region)) return false;
   PixelMapper m(placed);
-  for (int32_t x = region.left; x <= region.right; ++x)
-    for (int32_t y = region.top; y <= region.bottom; ++y) {
+  for (int64_t x = region.left; x <= region.right; ++x)
+    for (int64_t y = region.top; y <= region.bottom; ++y) {
       double dx = (x - cx) / rx, dy = (y - cy) / ry;
       if (dx * dx + dy * dy <= 1 && m.Hit(x, y)) return true;
     }
@@ -161,16 +161,18 @@ bool MaskMeetsLine(const RPlacedMask& placed, int32_t x1, int32_t y1, int32_t x2
                               std::max(y1, y2));
   PixelMapper m(placed);
   const RRect& box = placed.box;
-  if (std::abs(x2 - x1) >= std::abs(y2 - y1)) {
-    if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
-    double slope = double(y2 - y1) / (x2 - x1);
-    for (int32_t x = std::max(x1, box.left); x <= std::min(x2, box.right); ++x)
-      if (m.Hit(x, y1 + (x - x1) * slope)) return true;
+  // 64-bit steps: a box or line at the edge of the 32-bit range must not overflow.
+  int64_t ax = x1, ay = y1, bx = x2, by = y2;
+  if (std::abs(bx - ax) >= std::abs(by - ay)) {
+    if (ax > bx) std::swap(ax, bx), std::swap(ay, by);
+    double slope = double(by - ay) / double(bx - ax);
+    for (int64_t x = std::max<int64_t>(ax, box.left); x <= std::min<int64_t>(bx, box.right); ++x)
+      if (m.Hit(double(x), double(ay) + double(x - ax) * slope)) return true;
   } else {
-    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
-    double slope = double(x2 - x1) / (y2 - y1);
-    for (int32_t y = std::max(y1, box.top); y <= std::min(y2, box.bottom); ++y)
-      if (m.Hit(x1 + (y - y1) * slope, y)) return true;
+    if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+    double slope = double(bx - ax) / double(by - ay);
+    for (int64_t y = std::max<int64_t>(ay, box.top); y <= std::min<int64_t>(by, box.bottom); ++y)
+      if (m.Hit(double(ax) + double(y - ay) * slope, double(y))) return true;
   }
   return false;
 }

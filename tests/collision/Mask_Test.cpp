@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "runtime/Sprite_Mask.h"
 
@@ -131,6 +132,20 @@ TEST(MaskTestTest, ShapesAgainstAMask) {
   EXPECT_FALSE(MaskMeetsLine(p, 1, 0, 9, 3));
   EXPECT_TRUE(MaskMeetsLine(p, 0, 5, 0, -5));     // vertical: a one-pixel-wide rectangle
   EXPECT_TRUE(MaskMeetsLine(p, 9, 9, 0, 0));      // either direction
+}
+
+TEST(MaskTestTest, BoxesAtTheEdgeOfTheIntegerRangeEndTheirScan) {
+  // A transparent mask is scanned to the end of the region, which here is the largest
+  // integer: the scans must stop there and find nothing.
+  const int32_t top = std::numeric_limits<int32_t>::max();
+  TBitmap32 clear(4, 4, 0x00000000u);
+  TMask m = BuildMask(&clear, 0, kMaskPrecise, {}, kMaskBoxFull);
+  RPlacedMask edge{&m, {top - 3, top - 3, top, top}, {top - 3, top - 3, 0, 0, 1, 1, 0}};
+  RPlacedMask other{&m, {top - 2, top - 2, top, top}, {top - 2, top - 2, 0, 0, 1, 1, 0}};
+  EXPECT_FALSE(MaskMeetsRectangle(edge, top - 1, top - 1, top, top));
+  EXPECT_FALSE(MaskMeetsEllipse(edge, top - 3, top - 3, top, top));
+  EXPECT_FALSE(MaskMeetsLine(edge, top - 10, top - 12, top, top - 1));
+  EXPECT_FALSE(MasksCollide(edge, other));
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(ExtensionTest, PreparationFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_start);
+    rt.reset();  // the runtime refers to the game and the language state it was made with
     game = MinimalGame();
     game.settings.DisplayErrors = false;
     CExtensionFile& f = AddScriptFile(c.text, {c.function});

@@ -1,5 +1,10 @@
 // The interpreter: runs a compiled CCode for a self and an other instance.
-// The tree is walked directly; variable lookups remember the store position per node.
+// The tree is walked directly. After compiling, every node gets entry points chosen for its
+// shape (statement forms, and for pure expressions a numeric form that covers the all-real
+// case); `var` locals live in slots numbered at compile time, and lookups in variable stores
+// remember the store position per node. Whatever a fast form does not cover (strings,
+// missing variables, errors) falls back to the general evaluation, so results, error texts
+// and positions, evaluation order and store order are those of the general path.
 #pragma once
 
 #include "script/Code_Main.h"

@@ -150,17 +150,6 @@ void CCollisionGrid::Query(const std::vector<CInstance*>& list, const RCollision
 
 // ---------------------------------------------------------------- the collision phase
 
-namespace {
-// An instance never meets itself; destroyed instances never meet.
-bool Meet(const CInstance& p, const CInstance& q) {
-  return &p != &q && !p.destroyed && !q.destroyed && CollidesWith(p, q, true);
-}
-void PutBack(CInstance& i) {
-  i.SetPosition(i.xprevious, i.yprevious);
-  i.path_position = i.path_positionprevious;
-}
-}  // namespace
-
 // The pairs of the collision pair list as the all-pairs loop takes them (for each pair
 // (a, b), each instance p of a, each instance q of b after p when a is b), but q only from
 // the instances whose boxes overlap p's. Between one pair that met and the next test the
@@ -187,23 +176,8 @@ void CRuntime::BroadPhaseCollisionEvents() {
         grid.Query(list_b, BoxOf(*p), from, std::min(qb, list_b.size()), candidates);
         for (uint32_t j : candidates) {
           CInstance* q = list_b[j];
-          if (!q->IsLive() || !Meet(*p, *q)) continue;
-          const bool solid = p->solid || q->solid;
-          if (solid) {
-            PutBack(*p);
-            PutBack(*q);
-          }
-          PerformEvent(p, q, kEvCollision, q->object_index);
-          PerformEvent(q, p, kEvCollision, p->object_index);
-          if (Pending()) return;
-          if (solid) {
-            p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
-            q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
-            if (Meet(*p, *q)) {
-              PutBack(*p);
-              PutBack(*q);
-            }
-          }
+          if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
+          if (!CollisionPairEvents(p, q)) return;
           // The events may have changed anything: look again from the next instance.
           grid.Refresh(room_->ObjectInstances(b));
           from = size_t(j) + 1;

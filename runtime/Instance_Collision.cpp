@@ -113,4 +113,8 @@ bool MeetsLine(const CInstance& inst, double x1, double y1, double x2, double y2
          MaskMeetsLine(placed, RoundInt32(x1), RoundInt32(y1), RoundInt32(x2), RoundInt32(y2));
 }
 
+bool CollisionMeet(const CInstance& p, const CInstance& q) {
+  return &p != &q && !p.destroyed && !q.destroyed && CollidesWith(p, q, true);
+}
+
 }  // namespace bk

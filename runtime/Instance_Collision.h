@@ -15,6 +15,9 @@ bool PlacedMaskOf(const CInstance& inst, RPlacedMask& placed);
 
 bool CollidesWith(const CInstance& self, const CInstance& other, bool precise);
 bool ContainsPoint(const CInstance& inst, double px, double py, bool precise);
+// Whether two instances meet in the collision phase: never with themselves, never when
+// either is destroyed, else by their precise masks.
+bool CollisionMeet(const CInstance& p, const CInstance& q);
 bool MeetsRectangle(const CInstance& inst, double x1, double y1, double x2, double y2,
                     bool precise);
 bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double y2,

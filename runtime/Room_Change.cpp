@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "runtime/Room_Draw.h"
+#include "graphics/Function_Graphics.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -26,6 +27,7 @@ void CRuntime::StartGame() {
   g.cursor_image = 0;
   g.transition_kind = 0;
   g.pending_room = kPendingNone;
+  DrawState().Reset();  // a restarted game draws with the default colour, font and blend
   if (options.seed) {
     script.random_seed = *options.seed;
   } else {

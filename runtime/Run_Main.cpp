@@ -447,15 +447,33 @@ void CRuntime::OutsideEvents() {
 }
 
 namespace {
-// An instance never meets itself; destroyed instances never meet.
-bool Meet(const CInstance& p, const CInstance& q) {
-  return &p != &q && !p.destroyed && !q.destroyed && CollidesWith(p, q, true);
-}
 void PutBack(CInstance& i) {
   i.SetPosition(i.xprevious, i.yprevious);
   i.path_position = i.path_positionprevious;
 }
 }  // namespace
+
+bool CRuntime::CollisionPairEvents(CInstance* p, CInstance* q) {
+  // With a solid one among them both go back to where they were, get their events, then
+  // move again, and go back once more if they still meet.
+  const bool solid = p->solid || q->solid;
+  if (solid) {
+    PutBack(*p);
+    PutBack(*q);
+  }
+  PerformEvent(p, q, kEvCollision, q->object_index);
+  PerformEvent(q, p, kEvCollision, p->object_index);
+  if (Pending()) return false;
+  if (solid) {
+    p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
+    q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
+    if (CollisionMeet(*p, *q)) {
+      PutBack(*p);
+      PutBack(*q);
+    }
+  }
+  return true;
+}
 
 void CRuntime::CollisionEvents() {
   // The broad phase (Collision_Grid.cpp) skips the pairs whose boxes do not overlap; this
@@ -474,23 +492,8 @@ void CRuntime::CollisionEvents() {
       for (size_t j = a == b ? i : 0; j < qb; ++j) {
         if (j >= room_->ObjectInstances(b).size()) break;
         CInstance* q = room_->ObjectInstances(b)[j];
-        if (!q->IsLive() || !Meet(*p, *q)) continue;
-        const bool solid = p->solid || q->solid;
-        if (solid) {
-          PutBack(*p);
-          PutBack(*q);
-        }
-        PerformEvent(p, q, kEvCollision, q->object_index);
-        PerformEvent(q, p, kEvCollision, p->object_index);
-        if (Pending()) return;
-        if (solid) {
-          p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
-          q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
-          if (Meet(*p, *q)) {
-            PutBack(*p);
-            PutBack(*q);
-          }
-        }
+        if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
+        if (!CollisionPairEvents(p, q)) return;
       }
     }
   }

@@ -260,6 +260,9 @@ class CRuntime final : public IScriptHost {
   void OutsideEvents();
   void CollisionEvents();
   void BroadPhaseCollisionEvents();
+  // The collision events of two instances that meet, with the solid put-back around them;
+  // false when a room change is pending afterwards.
+  bool CollisionPairEvents(CInstance* p, CInstance* q);
   void Animate();
   void ApplyScriptedInput();
   // Waits until done() holds: a window is pumped every 50 ms; headless, the input script is

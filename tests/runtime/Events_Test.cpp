@@ -105,16 +105,19 @@ TEST_F(EventsTest, HeadlessDialogsPrintAndTakeScriptedAnswers) {
 TEST_F(EventsTest, GameRestartEndsAndStartsAgainWithFreshGlobals) {
   const int32_t a = AddObject("a");
   game.settings.UninitializedAsZero = true;
+  // The drawing state starts over too: black, opaque, left-aligned.
   AddCode(a, kEvOther, kOtherGameStart,
-          "global.n += 1; show_debug_message('start ' + string(global.n) + ' ' + string(score) + ' ' + string(health)); score = 9; health = 40");
+          "global.n += 1; show_debug_message('start ' + string(global.n) + ' ' + string(score) + ' ' + string(health)"
+          " + ' ' + string(draw_get_color()) + ' ' + string(draw_get_alpha())); score = 9; health = 40;"
+          "draw_set_color(255); draw_set_alpha(0.5)");
   AddCode(a, kEvOther, kOtherGameEnd, "show_debug_message('end')");
   AddCode(a, kEvStep, kStepNormal, "game_restart()");
   Place(0, a, 0, 0, 100001);
   EXPECT_EQ(Play(1), 0);
-  EXPECT_EQ(Output(", "), "start 1 0 100, end");
+  EXPECT_EQ(Output(", "), "start 1 0 100 0 1, end");
   out.clear();
   EXPECT_EQ(Play(2), 0);
-  EXPECT_EQ(Output(", "), "start 1 0 100, end, start 1 0 40, end");
+  EXPECT_EQ(Output(", "), "start 1 0 100 0 1, end, start 1 0 40 0 1, end");
 }
 
 TEST_F(EventsTest, MouseEnterLeaveWheelAndJoystick) {

@@ -76,7 +76,7 @@ bool CCode::Compile(ScriptState& state) {
     return false;
   }
   tree_ = std::move(root);
-  PrepareTree(tree_);
+  PrepareTree(state, tree_);
   if (kind_ == kExpression && tree_.kind == kNodeConstant) {
     kind_ = kConstant;
     value_ = tree_.constant;

@@ -50,6 +50,7 @@ struct RToken {
   mutable int32_t hint = -1;  // interpreter: remembered store position of the variable
   int32_t slot = -1;          // variables owned by `local`: the unit's local slot
   bool pure = false;          // no calls below: re-evaluating it has no visible effect
+  int8_t argument = -1;       // kind 8 `argumentN` through self, other or no owner: N
   bool const_owner = false;   // kind 7 whose owner is a real constant, rounded in owner
   double real = 0;            // real constants: the value
   NumFn num = nullptr;        // set for pure nodes

@@ -16,7 +16,7 @@
 
 namespace bk {
 
-RDrawState::RDrawState(const GameResources* res, std::function<CGraphics*()> g)
+RDrawState::RDrawState(GameResources* res, std::function<CGraphics*()> g)
     : resources(res), graphics(std::move(g)) {}
 RDrawState::~RDrawState() = default;
 

@@ -20,15 +20,6 @@ class ScriptState;
 struct GameResources;
 struct TBitmap32;
 
-// Textures made for the images of one sprite or background, with what they were made from
-// so that a replaced image is noticed.
-struct RImageTextures {
-  const void* source = nullptr;
-  size_t count = 0;
-  int width = 0, height = 0;
-  std::vector<int> textures;
-};
-
 // The primitive collected between draw_primitive_begin and draw_primitive_end.
 struct RPrimitiveBuild {
   bool active = false;
@@ -41,20 +32,19 @@ struct RPrimitiveBuild {
 // The drawing state of one run. The graphics state comes from `graphics`, which gives null
 // while there is no display; drawing then does nothing and the state functions still work.
 struct RDrawState {
-  RDrawState(const GameResources* resources, std::function<CGraphics*()> graphics);
+  RDrawState(GameResources* resources, std::function<CGraphics*()> graphics);
   ~RDrawState();
   int color = 0;  // 0xBBGGRR
   double alpha = 1;
   int font = -1;  // -1 is the built-in font
   int halign = 0, valign = 0;
   int circle_precision = 24;  // sides of circles and ellipses
-  const GameResources* resources = nullptr;
+  GameResources* resources = nullptr;  // their textures are made on first use
   std::function<CGraphics*()> graphics;
   // Opacity textures of the fonts' glyph sheets, by font index (-1 the built-in font).
   std::map<int, int> font_textures;
   std::unique_ptr<CFont> builtin_font;
   RPrimitiveBuild primitive;
-  std::map<int, RImageTextures> sprite_textures, background_textures;
 
   // The font drawn with: the chosen font resource, or the built-in "Arial" 12.
   const CFont& CurrentFont();

@@ -16,50 +16,18 @@
 
 namespace bk {
 
-namespace {
-
-// The textures of a list of images, remade when the images have changed since.
-RImageStrip StripFrom(CTextureTable& table, RImageTextures& cache, const TBitmap32* images, size_t count,
-                      int xorigin, int yorigin) {
-  const int w = count ? images[0].width : 0, h = count ? images[0].height : 0;
-  bool fresh = cache.source == images && cache.count == count && cache.width == w && cache.height == h;
-  for (int id : cache.textures) fresh = fresh && table.texture_exists(id);
-  if (!fresh) {
-    for (int id : cache.textures) table.free_texture(id);
-    cache = RImageTextures{images, count, w, h, {}};
-    for (size_t i = 0; i < count; ++i) cache.textures.push_back(table.texture_from_bitmap(images[i]));
-  }
-  return {cache.textures, w, h, xorigin, yorigin};
-}
-
-// The textures the resource already has, when there is one for every image.
-bool OwnTexturesUsable(const CTextureTable& table, const std::vector<int32_t>& textures, size_t count) {
-  if (textures.size() != count || count == 0) return false;
-  for (int id : textures)
-    if (!table.texture_exists(id)) return false;
-  return true;
-}
-
-}  // namespace
-
 RImageStrip sprite_strip(RDrawState& s, int index) {
   CGraphics* g = s.Graphics();
-  const CSprite* sprite = s.resources && index >= 0 ? s.resources->sprites.Get(index) : nullptr;
+  CSprite* sprite = s.resources && index >= 0 ? s.resources->sprites.Get(index) : nullptr;
   if (!g || !g->textures || !g->device.ready() || !sprite || sprite->images.empty()) return {};
-  if (OwnTexturesUsable(*g->textures, sprite->textures, sprite->images.size()))
-    return {std::span<const int>(sprite->textures.data(), sprite->textures.size()), sprite->Width(), sprite->Height(),
-            sprite->origin_x, sprite->origin_y};
-  return StripFrom(*g->textures, s.sprite_textures[index], sprite->images.data(), sprite->images.size(),
-                   sprite->origin_x, sprite->origin_y);
+  return sprite_strip(*g->textures, *sprite);
 }
 
 RImageStrip background_strip(RDrawState& s, int index) {
   CGraphics* g = s.Graphics();
-  const CBackground* back = s.resources && index >= 0 ? s.resources->backgrounds.Get(index) : nullptr;
+  CBackground* back = s.resources && index >= 0 ? s.resources->backgrounds.Get(index) : nullptr;
   if (!g || !g->textures || !g->device.ready() || !back || back->image.width < 1 || back->image.height < 1) return {};
-  if (g->textures->texture_exists(back->texture))
-    return {std::span<const int>(&back->texture, 1), back->image.width, back->image.height, 0, 0};
-  return StripFrom(*g->textures, s.background_textures[index], &back->image, 1, 0, 0);
+  return background_strip(*g->textures, *back);
 }
 
 RArea visible_area(RDrawState& s) {

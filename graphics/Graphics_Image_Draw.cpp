@@ -1,5 +1,8 @@
 #include "graphics/Graphics_Image_Draw.h"
 
+#include "resources/Background_Class.h"
+#include "resources/Sprite_Class.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -151,6 +154,23 @@ void draw_image_tiled(CTextureTable& table, const RImageStrip& strip, int index,
   const std::vector<int> rows = tile_starts(y, th, area.top, area.bottom, true);
   for (int ty : rows)
     for (int tx : columns) table.draw_texture_rect(texture, tx, ty, tx + tw, ty + th, color, alpha);
+}
+
+RImageStrip sprite_strip(CTextureTable& table, CSprite& sprite) {
+  bool made = sprite.textures.size() == sprite.images.size();
+  for (int id : sprite.textures)
+    if (id >= 0 && !table.texture_exists(id)) made = false;
+  if (!made) {
+    sprite.textures.clear();
+    for (const TBitmap32& image : sprite.images) sprite.textures.push_back(table.texture_from_bitmap(image));
+  }
+  return {sprite.textures, sprite.Width(), sprite.Height(), sprite.origin_x, sprite.origin_y};
+}
+
+RImageStrip background_strip(CTextureTable& table, CBackground& background) {
+  if (!table.texture_exists(background.texture)) background.texture = table.texture_from_bitmap(background.image);
+  if (background.texture < 0) return {};
+  return {std::span<const int>(&background.texture, 1), background.image.width, background.image.height, 0, 0};
 }
 
 }  // namespace bk

@@ -16,6 +16,15 @@ struct RImageStrip {
   int xorigin = 0, yorigin = 0;
 };
 
+class CSprite;
+class CBackground;
+
+// The textures of a sprite's sub-images or of a background, kept in the resource and made
+// when missing (the room drawing and the drawing functions share them). Code that replaces
+// a resource's images frees and clears its textures.
+RImageStrip sprite_strip(CTextureTable& table, CSprite& sprite);
+RImageStrip background_strip(CTextureTable& table, CBackground& background);
+
 // A rectangle in room coordinates, right and bottom exclusive.
 struct RArea {
   double left = 0, top = 0, right = 0, bottom = 0;

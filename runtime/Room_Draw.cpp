@@ -105,23 +105,6 @@ RRoomDrawing& CRuntime::RoomDrawing() {
 
 // ---------------------------------------------------------------- textures
 
-RImageStrip sprite_strip(CTextureTable& table, CSprite& sprite) {
-  bool made = sprite.textures.size() == sprite.images.size();
-  for (int id : sprite.textures)
-    if (id >= 0 && !table.texture_exists(id)) made = false;
-  if (!made) {
-    sprite.textures.clear();
-    for (const TBitmap32& image : sprite.images) sprite.textures.push_back(table.texture_from_bitmap(image));
-  }
-  return {sprite.textures, sprite.Width(), sprite.Height(), sprite.origin_x, sprite.origin_y};
-}
-
-RImageStrip background_strip(CTextureTable& table, CBackground& background) {
-  if (!table.texture_exists(background.texture)) background.texture = table.texture_from_bitmap(background.image);
-  if (background.texture < 0) return {};
-  return {std::span<const int>(&background.texture, 1), background.image.width, background.image.height, 0, 0};
-}
-
 void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer, const RArea& rect) {
   const RImageStrip strip = background_strip(table, background);
   if (strip.textures.empty()) return;

@@ -72,8 +72,6 @@ void sort_tiles(std::vector<RTile>& tiles);
 
 // The textures of a sprite's sub-images and of a background, made the first time they are
 // drawn with this texture table.
-RImageStrip sprite_strip(CTextureTable& table, CSprite& sprite);
-RImageStrip background_strip(CTextureTable& table, CBackground& background);
 // A background layer repeated across `rect` as its tiling flags say.
 void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer, const RArea& rect);
 

@@ -55,7 +55,7 @@ void CRuntime::RegisterRuntime() {
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
   RegisterRoomDrawFunctions(script, *this);
-  draw_state_ = std::make_unique<RDrawState>(&res, [this] { return front_->Graphics(); });
+  draw_state_ = std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
   RegisterDrawActionFunctions(script, *this);
 }

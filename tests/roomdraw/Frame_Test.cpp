@@ -167,6 +167,31 @@ TEST_F(RoomDrawTest, ViewFollowsWithBordersClampAndSpeedLimit) {
   }
 }
 
+TEST_F(RoomDrawTest, RotatedViewDrawsWhatTurnsIntoItsCorners) {
+  // Tiles lie just outside each side of the view's own rectangle. Turned by 45 degrees, the
+  // port's corners show room points beyond those sides, so the tiles must be drawn there.
+  const int32_t room = AddPlainRoom(64, 64);
+  const int32_t red = AddBackground(Solid(12, 12, kRed));
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{26, 0}, {0, 26}, {52, 26}, {26, 52}})
+    Room(room).tiles.push_back(RTile{x, y, red, 0, 0, 12, 12, 0, 10000001});
+  CRoom& r = Room(room);
+  r.views_enabled = true;
+  CView& v = r.views[0];
+  v = CView{};
+  v.visible = true;
+  v.view_x = 16;
+  v.view_y = 16;
+  v.view_width = 32;
+  v.view_height = 32;
+  v.port_width = 32;
+  v.port_height = 32;
+  v.angle = 45;
+  Start();
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+    EXPECT_EQ(Pixel(x, y), kRed) << x << "," << y;
+  EXPECT_EQ(Pixel(16, 16), kBlack);
+}
+
 TEST_F(RoomDrawTest, NarrowRoomIsDrawnOffsetInTheView) {
   const int32_t room = AddPlainRoom(80, 100, kGrey);
   Place(room, AddDrawnObject(AddSolidSprite(4, 4, kRed), 0), 0, 48, 100001);

@@ -37,10 +37,7 @@ bool CRuntime::PrepareAction(CAction& a) {
   }
   if (a.execution_type == kExecuteCode) {
     auto code = std::make_shared<CCode>(a.code, false);
-    if (!code->Compile(script)) {
-      ShowError(script, "COMPILATION ERROR in code action\r" + script.error.text, true);
-      return false;
-    }
+    if (!CompileOrReport(*code, "COMPILATION ERROR in code action")) return false;
     a.compiled_code = std::move(code);
   } else if (a.execution_type == kExecuteFunction) {
     a.function = ResolveActionFunction(a.function_name);
@@ -60,12 +57,7 @@ bool CRuntime::PrepareAction(CAction& a) {
       continue;
     }
     auto code = std::make_shared<CCode>(text, true);
-    if (!code->Compile(script)) {
-      ShowError(script,
-                "COMPILATION ERROR in argument " + std::to_string(i) + "\r" + script.error.text,
-                true);
-      return false;
-    }
+    if (!CompileOrReport(*code, "COMPILATION ERROR in argument " + std::to_string(i))) return false;
     kind = code->Kind() == CCode::kConstant ? kArgConstant : kArgCompiled;
     a.compiled_arguments[size_t(i)] = std::move(code);
   }
@@ -245,11 +237,7 @@ bool CRuntime::RunLibraryInitCode() {
   for (const std::string& text : res.library_init_code) {
     if (text.empty()) continue;
     CCode code(text, false);
-    if (!code.Compile(script)) {
-      ShowError(script, "COMPILATION ERROR in library initialization code\r" + script.error.text,
-                true);
-      return false;
-    }
+    if (!CompileOrReport(code, "COMPILATION ERROR in library initialization code")) return false;
     CInstance temp(&res, 0, 0, 0, 0);
     RValue result;
     RunReporting(script, &temp, &temp, code, result);

@@ -40,12 +40,8 @@ bool CRuntime::PrepareExtensions() {
         // gives 0 until the library can be loaded.
         if (file.kind != kExtensionScript) continue;
         entry.code = std::make_unique<CCode>(f.code, false);
-        if (!entry.code->Compile(script)) {
-          ShowError(script,
-                    "COMPILATION ERROR in extension package " + package.name + "\r" + script.error.text,
-                    true);
+        if (!CompileOrReport(*entry.code, "COMPILATION ERROR in extension package " + package.name))
           return false;
-        }
       }
     }
   }

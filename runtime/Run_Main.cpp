@@ -74,14 +74,16 @@ bool CRuntime::PrepareTriggers() {
   for (auto& t : game.resources.triggers) {
     if (!t || t->compiled) continue;
     auto code = std::make_shared<CCode>(t->condition, true);
-    if (!code->Compile(script)) {
-      ShowError(script, "COMPILATION ERROR in condition of trigger " + t->name + "\r" +
-                            script.error.text, true);
-      return false;
-    }
+    if (!CompileOrReport(*code, "COMPILATION ERROR in condition of trigger " + t->name)) return false;
     t->compiled = std::move(code);
   }
   return true;
+}
+
+bool CRuntime::CompileOrReport(CCode& code, const std::string& heading) {
+  if (code.Compile(script)) return true;
+  ShowError(script, heading + "\r" + script.error.text, true);
+  return false;
 }
 
 bool CRuntime::CompileScripts() {
@@ -90,11 +92,7 @@ bool CRuntime::CompileScripts() {
     CScript* s = r.scripts.Get(i);
     if (!s || s->code) continue;
     auto code = std::make_shared<CCode>(s->source, false);
-    if (!code->Compile(script)) {
-      ShowError(script, "COMPILATION ERROR in Script: " + r.scripts.names[size_t(i)] + "\r" +
-                            script.error.text, true);
-      return false;
-    }
+    if (!CompileOrReport(*code, "COMPILATION ERROR in Script: " + r.scripts.names[size_t(i)])) return false;
     s->code = std::move(code);
   }
   return true;

@@ -237,6 +237,8 @@ class CRuntime final : public IScriptHost {
  private:
   void RegisterRuntime();
   bool PrepareEvent(CEvent& event);
+  // Compiles a unit; a failure shows heading + CR + the error text as a fatal error.
+  bool CompileOrReport(CCode& code, const std::string& heading);
   bool RunCreationCode(const std::string& text, CInstance* self, const std::string& compile_msg,
                        const std::string& run_msg);
   int32_t SkipConstruct(const std::vector<CAction>& list, int32_t index) const;

@@ -1295,8 +1295,11 @@ ExecFn ChooseExec(const RToken& n) {
           return AssignFor<AssignSelfF>(n.value);
         return &ExecAssign;
       }
-      if (n.value == kTokAssign && IsLocalArray(target, 1)) return &ExecAssignLocalElement<1>;
-      if (n.value == kTokAssign && IsLocalArray(target, 2)) return &ExecAssignLocalElement<2>;
+      // The element form evaluates the indexes by their numeric forms: pure ones only.
+      if (n.value == kTokAssign && target.pure && IsLocalArray(target, 1))
+        return &ExecAssignLocalElement<1>;
+      if (n.value == kTokAssign && target.pure && IsLocalArray(target, 2))
+        return &ExecAssignLocalElement<2>;
       return &ExecAssign;
     }
     default: return &ExecGeneric;

@@ -280,6 +280,7 @@ TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
       {"for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) b[i, j] = i * 10 + j;"
        " return b[2, 1] + b[1] + b[1, 1]", "33"},
       {"a = cat(2, 3); a += cat(1, 1); return a", "7"},
+      {"a[cat(1, 2)] = 5; b[cat(0, 1), cat(1, 1)] = 6; return a[3] + b[1, 2]", "11"},
       {"a = cat('p', 'q'); return a", "pq"},
       {"return loop_sum(4, 2.5)", "10"},
       {"a = 5; return a mod 0", "Modulo by 0."},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "drawing/Drawing_Frame.h"
 #include "graphics/Graphics_Main.h"
 #include "runtime/Runtime_Fixture.h"
 
@@ -20,15 +21,7 @@ class DrawingScriptTest : public RuntimeTest {
   };
 
   void SetUp() override {
-    RPlatformOptions options;
-    options.headless = true;
-    std::string message;
-    if (!graphics_.open(options, message)) GTEST_SKIP() << "no OpenGL 3.3 context in this environment: " << message;
-    ASSERT_TRUE(graphics_.start_display(RDisplaySettings{}, message)) << message;
-    graphics_.window.set_region_size(64, 48, true);
-    graphics_.device.set_backbuffer_size(64, 48);
-    graphics_.device.set_view_projection(0, 0, 64, 48, 0);
-    graphics_.device.clear(0);
+    if (const std::string why = OpenTestFrame(graphics_); !why.empty()) GTEST_SKIP() << why;
     front_.graphics = &graphics_;
   }
   void TearDown() override {

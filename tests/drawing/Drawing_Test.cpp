@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/Drawing_Frame.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Main.h"
@@ -120,15 +121,7 @@ TEST(DrawingText, AlignmentMovesLinesAndTheBlock) {
 class DrawingFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    RPlatformOptions options;
-    options.headless = true;
-    std::string message;
-    if (!graphics_.open(options, message)) GTEST_SKIP() << "no OpenGL 3.3 context in this environment: " << message;
-    ASSERT_TRUE(graphics_.start_display(RDisplaySettings{}, message)) << message;
-    graphics_.window.set_region_size(64, 48, true);
-    graphics_.device.set_backbuffer_size(64, 48);
-    graphics_.device.set_view_projection(0, 0, 64, 48, 0);
-    graphics_.device.clear(0);
+    if (const std::string why = OpenTestFrame(graphics_); !why.empty()) GTEST_SKIP() << why;
   }
   uint32_t pixel(int x, int y) { return uint32_t(graphics_.device.get_pixel(x, y)); }
   CGraphics graphics_;

@@ -57,7 +57,6 @@ namespace {
 
 using namespace drawing_args;
 
-void Flag(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 CSurfaceTable* Surfaces(const RFunctionCall& c) {
   CGraphics* g = Graphics(c);
   return g ? g->surfaces.get() : nullptr;
@@ -76,7 +75,7 @@ void F_background_get_texture(const RFunctionCall& c, RValue& r) {
   if (!strip.textures.empty()) r.SetReal(strip.textures[0]);
 }
 void F_texture_exists(const RFunctionCall& c, RValue& r) {
-  if (auto* t = Textures(c)) Flag(r, t->texture_exists(Int(c, 0)));
+  if (auto* t = Textures(c)) r.SetBool(t->texture_exists(Int(c, 0)));
 }
 void F_texture_set_interpolation(const RFunctionCall& c, RValue&) {
   if (CGraphics* g = Graphics(c)) g->device.set_interpolation(Bool(c, 0));
@@ -199,7 +198,7 @@ void F_surface_free(const RFunctionCall& c, RValue&) {
   if (auto* s = Surfaces(c)) s->surface_free(Int(c, 0));
 }
 void F_surface_exists(const RFunctionCall& c, RValue& r) {
-  if (auto* s = Surfaces(c)) Flag(r, s->surface_exists(Int(c, 0)));
+  if (auto* s = Surfaces(c)) r.SetBool(s->surface_exists(Int(c, 0)));
 }
 void F_surface_get_width(const RFunctionCall& c, RValue& r) {
   if (auto* s = Surfaces(c)) r.SetReal(s->surface_get_width(Int(c, 0)));
@@ -212,7 +211,7 @@ void F_surface_get_texture(const RFunctionCall& c, RValue& r) {
   if (auto* s = Surfaces(c)) r.SetReal(s->surface_get_texture(Int(c, 0)));
 }
 void F_surface_set_target(const RFunctionCall& c, RValue& r) {
-  if (auto* s = Surfaces(c)) Flag(r, s->surface_set_target(Int(c, 0)));
+  if (auto* s = Surfaces(c)) r.SetBool(s->surface_set_target(Int(c, 0)));
 }
 void F_surface_reset_target(const RFunctionCall& c, RValue&) {
   if (auto* s = Surfaces(c)) s->surface_reset_target();

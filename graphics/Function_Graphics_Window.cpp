@@ -13,7 +13,6 @@ namespace {
 
 using namespace drawing_args;
 
-void Flag(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 CGraphicsDisplay* Display(const RFunctionCall& c) {
   CGraphics* g = Graphics(c);
   return g ? g->display.get() : nullptr;
@@ -43,14 +42,14 @@ void F_display_get_frequency(const RFunctionCall& c, RValue& r) {
 }
 // A mode change: -1 leaves a property as it is; 1 when the display took the mode.
 void SetMode(const RFunctionCall& c, RValue& r, int w, int h, int frequency, int depth) {
-  if (auto* d = Display(c)) Flag(r, d->set_mode(w, h, frequency, depth));
+  if (auto* d = Display(c)) r.SetBool(d->set_mode(w, h, frequency, depth));
 }
 void F_display_set_size(const RFunctionCall& c, RValue& r) { SetMode(c, r, Int(c, 0), Int(c, 1), -1, -1); }
 void F_display_set_colordepth(const RFunctionCall& c, RValue& r) { SetMode(c, r, -1, -1, -1, Int(c, 0)); }
 void F_display_set_frequency(const RFunctionCall& c, RValue& r) { SetMode(c, r, -1, -1, Int(c, 0), -1); }
 void F_display_set_all(const RFunctionCall& c, RValue& r) { SetMode(c, r, Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3)); }
 void F_display_test_all(const RFunctionCall& c, RValue& r) {
-  if (auto* d = Display(c)) Flag(r, d->test_mode(Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3)));
+  if (auto* d = Display(c)) r.SetBool(d->test_mode(Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3)));
 }
 void F_display_reset(const RFunctionCall& c, RValue&) {
   if (auto* d = Display(c)) d->reset_mode();
@@ -80,7 +79,7 @@ void F_display_mouse_set(const RFunctionCall& c, RValue&) {
     if (auto* w = Window(c)) w->setter(Bool(c, 0));                        \
   }                                                                        \
   void F_window_get_##name(const RFunctionCall& c, RValue& r) {            \
-    if (auto* w = Window(c)) Flag(r, w->getter());                         \
+    if (auto* w = Window(c)) r.SetBool(w->getter());                         \
   }
 WINDOW_FLAG(visible, set_visible, visible)
 WINDOW_FLAG(fullscreen, set_fullscreen, fullscreen)

@@ -20,7 +20,6 @@ CInstance* Self(const RFunctionCall& c) { return dynamic_cast<CInstance*>(c.self
 double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
 int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
 bool B(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
-void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
 bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
 
@@ -256,7 +255,7 @@ bool Snapped(const CInstance& s, double hsnap, double vsnap) {
 }
 void F_place_snapped(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
-  Bool(r, s && Snapped(*s, A(c, 0), A(c, 1)));
+  r.SetBool(s && Snapped(*s, A(c, 0), A(c, 1)));
 }
 
 void MoveRandom(CRuntime& rt, ScriptState& state, CInstance* s, double hsnap, double vsnap) {
@@ -398,10 +397,10 @@ bool KeyFlag(const std::array<bool, 256>& flags, int32_t k) {
   return k > 1 && k < 256 && flags[size_t(k)];
 }
 void F_keyboard_check_pressed(const RFunctionCall& c, RValue& r) {
-  Bool(r, KeyFlag(RT(c).input.key_pressed, AI(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.key_pressed, AI(c, 0)));
 }
 void F_keyboard_check_released(const RFunctionCall& c, RValue& r) {
-  Bool(r, KeyFlag(RT(c).input.key_released, AI(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.key_released, AI(c, 0)));
 }
 bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   if (b == -1) return flags[1] || flags[2] || flags[3];
@@ -409,13 +408,13 @@ bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   return b >= 1 && b <= 3 && flags[size_t(b)];
 }
 void F_mouse_check_button_pressed(const RFunctionCall& c, RValue& r) {
-  Bool(r, ButtonFlag(RT(c).input.mouse_pressed, AI(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.mouse_pressed, AI(c, 0)));
 }
 void F_mouse_check_button_released(const RFunctionCall& c, RValue& r) {
-  Bool(r, ButtonFlag(RT(c).input.mouse_released, AI(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.mouse_released, AI(c, 0)));
 }
-void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) { Bool(r, RT(c).input.wheel_up); }
-void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) { Bool(r, RT(c).input.wheel_down); }
+void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_up); }
+void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_down); }
 void F_keyboard_key_press(const RFunctionCall& c, RValue&) { RT(c).KeyDown(AI(c, 0)); }
 void F_keyboard_key_release(const RFunctionCall& c, RValue&) { RT(c).KeyUp(AI(c, 0)); }
 void F_keyboard_set_map(const RFunctionCall& c, RValue&) {
@@ -510,20 +509,20 @@ bool MeetsAt(const RFunctionCall& c, double x, double y, int32_t target, Keep ke
 // objects: 0 only solid, 1 all.
 void F_action_if_empty(const RFunctionCall& c, RValue& r) {
   const bool solid_only = AI(c, 2) == 0;
-  Bool(r, !MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
+  r.SetBool(!MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
                    [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_collision(const RFunctionCall& c, RValue& r) {
   const bool solid_only = AI(c, 2) == 0;
-  Bool(r, MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
+  r.SetBool(MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
                   [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_object(const RFunctionCall& c, RValue& r) {
-  Bool(r, MeetsAt(c, A(c, 1), A(c, 2), AI(c, 0), [](const CInstance&) { return true; }));
+  r.SetBool(MeetsAt(c, A(c, 1), A(c, 2), AI(c, 0), [](const CInstance&) { return true; }));
 }
 void F_action_if_aligned(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
-  Bool(r, s && Snapped(*s, A(c, 0), A(c, 1)));
+  r.SetBool(s && Snapped(*s, A(c, 0), A(c, 1)));
 }
 
 constexpr RFunctionRow kInstanceRows[] = {

@@ -23,7 +23,6 @@ bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
 double Rel(const RFunctionCall& c, double current, double value) {
   return Relative(c) ? current + value : value;
 }
-void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 // The comparison of the if_ actions: 1 smaller, 2 larger, anything else equal.
 bool Compare(double a, double b, int32_t op) {
   return op == 1 ? a < b : op == 2 ? a > b : a == b;
@@ -37,7 +36,7 @@ void F_show_message(const RFunctionCall& c, RValue&) {
   RT(c).ShowMessageDialog(ValueToString(c.args[0]));
 }
 void F_show_question(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).AskQuestionDialog(ValueToString(c.args[0])));
+  r.SetBool(RT(c).AskQuestionDialog(ValueToString(c.args[0])));
 }
 void F_get_integer(const RFunctionCall& c, RValue& r) {
   r = RT(c).AskValueDialog(ValueToString(c.args[0]), RValue(c.args[1].Real()), true);
@@ -107,7 +106,7 @@ int32_t CountTargets(const RFunctionCall& c, int32_t target) {
   return n;
 }
 void F_instance_number(const RFunctionCall& c, RValue& r) { r.SetReal(CountTargets(c, AI(c, 0))); }
-void F_instance_exists(const RFunctionCall& c, RValue& r) { Bool(r, CountTargets(c, AI(c, 0)) > 0); }
+void F_instance_exists(const RFunctionCall& c, RValue& r) { r.SetBool(CountTargets(c, AI(c, 0)) > 0); }
 void F_io_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   RT(c).input.Clear();
@@ -115,9 +114,9 @@ void F_io_clear(const RFunctionCall& c, RValue&) {
 void F_keyboard_wait(const RFunctionCall& c, RValue&) { RT(c).KeyboardWait(); }
 void F_mouse_wait(const RFunctionCall& c, RValue&) { RT(c).MouseWait(); }
 void F_keyboard_check_direct(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).KeyDirect(AI(c, 0)));
+  r.SetBool(RT(c).KeyDirect(AI(c, 0)));
 }
-void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) { Bool(r, RT(c).NumLock()); }
+void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).NumLock()); }
 void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) { RT(c).SetNumLock(A(c, 0) >= 0.5); }
 void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   const int32_t k = AI(c, 0);
@@ -125,17 +124,17 @@ void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   if (k == 0 || k == 1) {
     bool any = false;
     for (int i = 1; i < 256; ++i) any = any || held[size_t(i)];
-    Bool(r, k == 1 ? any : !any);
+    r.SetBool(k == 1 ? any : !any);
     return;
   }
-  Bool(r, k > 1 && k < 256 && held[size_t(k)]);
+  r.SetBool(k > 1 && k < 256 && held[size_t(k)]);
 }
 void F_mouse_check_button(const RFunctionCall& c, RValue& r) {
   const int32_t b = AI(c, 0);
   const auto& held = RT(c).input.mouse_held;
-  if (b == -1) Bool(r, held[1] || held[2] || held[3]);
-  else if (b == 0) Bool(r, !(held[1] || held[2] || held[3]));
-  else Bool(r, b >= 1 && b <= 3 && held[size_t(b)]);
+  if (b == -1) r.SetBool(held[1] || held[2] || held[3]);
+  else if (b == 0) r.SetBool(!(held[1] || held[2] || held[3]));
+  else r.SetBool(b >= 1 && b <= 3 && held[size_t(b)]);
 }
 void F_motion_set(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
@@ -320,10 +319,10 @@ void F_action_next_room(const RFunctionCall& c, RValue&) {
   RT(c).RoomGotoNext();
 }
 void F_action_if_previous_room(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).RoomPrevious(RT(c).g.room) >= 0);
+  r.SetBool(RT(c).RoomPrevious(RT(c).g.room) >= 0);
 }
 void F_action_if_next_room(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).RoomNext(RT(c).g.room) >= 0);
+  r.SetBool(RT(c).RoomNext(RT(c).g.room) >= 0);
 }
 void F_action_set_alarm(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
@@ -379,20 +378,20 @@ void F_action_end_game(const RFunctionCall& c, RValue&) { RT(c).g.pending_room =
 void F_action_restart_game(const RFunctionCall& c, RValue&) {
   RT(c).g.pending_room = kPendingRestart;
 }
-void F_action_if(const RFunctionCall& c, RValue& r) { Bool(r, A(c, 0) >= 0.5); }
+void F_action_if(const RFunctionCall& c, RValue& r) { r.SetBool(A(c, 0) >= 0.5); }
 void F_action_if_number(const RFunctionCall& c, RValue& r) {
-  Bool(r, Compare(CountTargets(c, AI(c, 0)), A(c, 1), AI(c, 2)));
+  r.SetBool(Compare(CountTargets(c, AI(c, 0)), A(c, 1), AI(c, 2)));
 }
 void F_action_if_question(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).AskQuestionDialog(ValueToString(c.args[0])));
+  r.SetBool(RT(c).AskQuestionDialog(ValueToString(c.args[0])));
 }
 void F_action_if_dice(const RFunctionCall& c, RValue& r) {
   const double sides = A(c, 0);
   if (sides <= 1) {
-    Bool(r, true);
+    r.SetBool(true);
     return;
   }
-  Bool(r, RandomBelow(c.state, RoundInt32(1000 * sides)) < 1000);
+  r.SetBool(RandomBelow(c.state, RoundInt32(1000 * sides)) < 1000);
 }
 void F_action_if_mouse(const RFunctionCall& c, RValue& r) { F_mouse_check_button(c, r); }
 void F_action_if_variable(const RFunctionCall& c, RValue& r) {
@@ -400,7 +399,7 @@ void F_action_if_variable(const RFunctionCall& c, RValue& r) {
   const RValue& b = c.args[1];
   if (a.Kind() != b.Kind()) {
     ReportActionError(c.state, "Cannot compare arguments.", false);
-    Bool(r, false);
+    r.SetBool(false);
     return;
   }
   const int32_t op = AI(c, 2);
@@ -412,7 +411,7 @@ void F_action_if_variable(const RFunctionCall& c, RValue& r) {
     const int k = a.String().compare(b.String());
     cmp = k < 0 ? -1 : k > 0 ? 1 : 0;
   }
-  Bool(r, op == 1 ? cmp < 0 : op == 2 ? cmp > 0 : cmp == 0);
+  r.SetBool(op == 1 ? cmp < 0 : op == 2 ? cmp > 0 : cmp == 0);
 }
 void F_action_execute_script(const RFunctionCall& c, RValue& r) {
   CallScript(c.state, AI(c, 0), c.self, c.other, c.args + 1, 5, r);
@@ -423,21 +422,21 @@ void F_action_set_score(const RFunctionCall& c, RValue&) {
   rt.g.score = RoundInt32(Rel(c, rt.g.score, A(c, 0)));
 }
 void F_action_if_score(const RFunctionCall& c, RValue& r) {
-  Bool(r, Compare(RT(c).g.score, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.score, A(c, 0), AI(c, 1)));
 }
 void F_action_set_life(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
   rt.SetLives(RoundInt32(Rel(c, rt.g.lives, A(c, 0))));
 }
 void F_action_if_life(const RFunctionCall& c, RValue& r) {
-  Bool(r, Compare(RT(c).g.lives, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.lives, A(c, 0), AI(c, 1)));
 }
 void F_action_set_health(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
   rt.SetHealth(Rel(c, rt.g.health, A(c, 0)));
 }
 void F_action_if_health(const RFunctionCall& c, RValue& r) {
-  Bool(r, Compare(RT(c).g.health, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.health, A(c, 0), AI(c, 1)));
 }
 void F_action_set_caption(const RFunctionCall& c, RValue&) {
   RRunGlobals& g = RT(c).g;

@@ -21,7 +21,6 @@ CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
 double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
 int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
 bool B(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
-void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 
 CGraphics* Graphics(const RFunctionCall& c) {
   CGraphics* g = RT(c).FrontEnd().Graphics();
@@ -97,7 +96,7 @@ void F_transition_define(const RFunctionCall& c, RValue&) {
 }
 
 void F_transition_exists(const RFunctionCall& c, RValue& r) {
-  Bool(r, RT(c).RoomDrawing().transitions.transition_exists(AI(c, 0)));
+  r.SetBool(RT(c).RoomDrawing().transitions.transition_exists(AI(c, 0)));
 }
 
 // ---------------------------------------------------------------- tiles
@@ -203,7 +202,7 @@ void F_tile_find(const RFunctionCall& c, RValue& r) {
                      [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
 }
 
-void F_tile_exists(const RFunctionCall& c, RValue& r) { Bool(r, Tile(c, AI(c, 0)) != nullptr); }
+void F_tile_exists(const RFunctionCall& c, RValue& r) { r.SetBool(Tile(c, AI(c, 0)) != nullptr); }
 void F_tile_delete(const RFunctionCall& c, RValue&) { DeleteTile(c, AI(c, 0)); }
 
 void F_tile_delete_at(const RFunctionCall& c, RValue&) {

@@ -72,6 +72,8 @@ class RValue {
   std::string ToStdString() const { return std::string(String()); }
 
   void SetReal(double real) { if (kind_) Release(); kind_ = kValueReal; real_ = real; }
+  // A truth value as the language gives it: the real 1 or 0.
+  void SetBool(bool b) { SetReal(b ? 1 : 0); }
   void SetString(std::string_view text) {
     RStringRep* rep = Intern(text);
     if (kind_) Release();

@@ -8,6 +8,7 @@
 #include "platform/Platform_Files.h"
 #include "resources/Extension_Class.h"
 #include "resources/DataNew_Class.h"
+#include "support/Test_Folder.h"
 
 namespace bk {
 namespace {
@@ -16,17 +17,14 @@ namespace fs = std::filesystem;
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("bk_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = scratch.path();
     fs::create_directories(root / "temp");
     fs::create_directories(root / "work" / "sub");
     context.temp_folder = root / "temp";
     context.working_folder = root / "work";
     context.report = [this](const std::string& text) { reports.push_back(text); };
   }
-  void TearDown() override { fs::remove_all(root); }
+  test::TestFolder scratch;
 
   static CDataFile File(std::string name, int32_t kind) {
     CDataFile f;

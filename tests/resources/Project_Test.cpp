@@ -8,6 +8,7 @@
 #include "platform/Platform_Image.h"
 #include "resources/Project_Format.h"
 #include "resources/Resource_Fixture.h"
+#include "support/Test_Folder.h"
 
 namespace bk {
 namespace {
@@ -16,11 +17,9 @@ namespace fs = std::filesystem;
 class ProjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("bk_project_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = scratch.path();
   }
-  void TearDown() override { fs::remove_all(dir); }
+  test::TestFolder scratch;
   void Put(const std::string& relative, const std::string& text) {
     fs::create_directories((dir / relative).parent_path());
     ASSERT_TRUE(platform::WriteWholeFile(dir / relative, text));

@@ -36,7 +36,7 @@ class HeadlessTest : public RuntimeTest {
 
   // Runs the game file through the runner; returns the exit status and fills `stdout_text`.
   int RunThroughRunner(const std::string& input_text, const fs::path& shot) {
-    const fs::path input_path = fs::path(testing::TempDir()) / "bk_runtime_input.txt";
+    const fs::path input_path = folder / "input.txt";
     std::ofstream(input_path) << input_text;
     RunnerOptions options;
     options.headless = true;
@@ -58,8 +58,8 @@ class HeadlessTest : public RuntimeTest {
 TEST_F(HeadlessTest, SameSeedAndInputGiveSameOutputAndFrames) {
   BuildRandomGame();
   const std::string input = "5 key_down 32\n6 key_up 32\n20 key_down 32\n";
-  const fs::path shot1 = fs::path(testing::TempDir()) / "bk_runtime_shot1.png";
-  const fs::path shot2 = fs::path(testing::TempDir()) / "bk_runtime_shot2.png";
+  const fs::path shot1 = folder / "shot1.png";
+  const fs::path shot2 = folder / "shot2.png";
   fs::remove(shot1);
   fs::remove(shot2);
   ASSERT_EQ(RunThroughRunner(input, shot1), kExitNormal);
@@ -78,7 +78,7 @@ TEST_F(HeadlessTest, SoundAndCollisionFunctionsAreThere) {
   AddCode(a, kEvOther, kOtherGameStart,
           "show_debug_message(string(sound_isplaying(0)) + ' ' + string(place_free(0, 0)))");
   Place(0, a, 0, 0, 100001);
-  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  const fs::path shot = folder / "unused.png";
   EXPECT_EQ(RunThroughRunner("", shot), kExitNormal);
   EXPECT_EQ(stdout_text, "0 1\n");
 }
@@ -87,7 +87,7 @@ TEST_F(HeadlessTest, CompileErrorFailsTheStartUp) {
   CScript s;
   s.source = "x = = 1";
   Res().scripts.Add("broken", s);
-  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  const fs::path shot = folder / "unused.png";
   EXPECT_EQ(RunThroughRunner("", shot), kExitStartupFailed);
   EXPECT_EQ(stdout_text, "");
 }
@@ -99,7 +99,7 @@ TEST_F(HeadlessTest, BadConstantStopsTheStartUp) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvOther, kOtherGameStart, "show_debug_message('started')");
   Place(0, a, 0, 0, 100001);
-  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  const fs::path shot = folder / "unused.png";
   EXPECT_EQ(RunThroughRunner("", shot), kExitStartupFailed);
   EXPECT_EQ(stdout_text.find("started"), std::string::npos);
 }
@@ -108,7 +108,7 @@ TEST_F(HeadlessTest, FatalErrorEndsWithStatusOneAndBadInputScriptIsRefused) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvStep, kStepNormal, "show_debug_message('step'); room_goto(99)");
   Place(0, a, 0, 0, 100001);
-  const fs::path shot = fs::path(testing::TempDir()) / "bk_runtime_unused.png";
+  const fs::path shot = folder / "unused.png";
   EXPECT_EQ(RunThroughRunner("", shot), kExitFatal);
   EXPECT_EQ(stdout_text, "step\n");
   EXPECT_EQ(RunThroughRunner("3 jump 4\n", shot), kExitStartupFailed);
@@ -137,7 +137,7 @@ TEST_F(HeadlessTest, RecordedSessionReplaysToTheSameState) {
   BuildRandomGame();
   const int32_t a = 0;
   AddCode(a, kEvKeyboard, 39, "if (id == 100001) show_debug_message('right ' + keyboard_string + string(mouse_x))");
-  const fs::path record = fs::path(testing::TempDir()) / "bk_runtime_record.txt";
+  const fs::path record = folder / "record.txt";
   RRuntimeOptions live;
   live.headless = false;
   live.frames = 12;

@@ -22,7 +22,7 @@ TEST_F(RuntimeTest, WindowJoystickDrivesEventsAndIsRecorded) {
   AddCode(o, kEvCreate, 0, "step = 1");
   Place(0, o, 0, 0, 100001);
   const std::filesystem::path record =
-      std::filesystem::temp_directory_path() / "bkrun_joystick_record.txt";
+      folder / "joystick_record.txt";
   Make(3);
   rt->options.record_path = record.string();
   StickFront front;

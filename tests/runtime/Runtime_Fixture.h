@@ -12,6 +12,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
 #include "script/Script_State.h"
+#include "support/Test_Folder.h"
 
 namespace bk {
 
@@ -23,6 +24,8 @@ class RuntimeTest : public ::testing::Test {
   }
 
   GameResources& Res() { return game.resources; }
+
+  test::TestFolder folder;  // this test's own scratch folder
 
   int32_t AddObject(const std::string& name, int32_t parent = -1) {
     CObject o;
@@ -70,6 +73,7 @@ class RuntimeTest : public ::testing::Test {
     o.input = input;
     rt.reset();
     state = std::make_unique<ScriptState>(&game.settings);
+    state->log_path = (folder / "game_errors.log").string();
     rt = std::make_unique<CRuntime>(game, *state, o);
     rt->output = [this](const std::string& line) { out.push_back(line); };
     EXPECT_TRUE(rt->PrepareCode());

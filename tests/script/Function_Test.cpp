@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "script/Script_TestSupport.h"
+#include "support/Test_Folder.h"
 
 using namespace bk;
 using namespace bk::test;
@@ -93,7 +94,8 @@ TEST(ScriptFunctions, RecursionIsDeepButBounded) {
 
 TEST(ScriptErrorPath, HeadlessShowErrorGoesToStandardErrorAndTheLog) {
   ScriptFixture f;
-  std::string log = testing::TempDir() + "bk_errors_test.log";
+  TestFolder folder;
+  const std::string log = (folder / "game_errors.log").string();
   f.state.log_path = log;
   f.settings.WriteErrors = true;
   f.settings.DisplayErrors = true;

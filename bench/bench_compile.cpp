@@ -23,8 +23,12 @@ std::string ScriptText(int i, int n) {
   const std::string snd = "snd" + std::to_string((i * 13) % per_kind);
   std::string text =
       "var a, b, c;\n"
-      "a = argument0 + " + obj + " - " + spr + ";\n"
-      "b = argument1 * 2 + " + snd + ";\n"
+      "a = argument0 + " +
+      obj + " - " + spr +
+      ";\n"
+      "b = argument1 * 2 + " +
+      snd +
+      ";\n"
       "c = global.total + a * b;\n";
   // Calls go to scripts named before this one, so the game compiles whatever order the
   // lookup needs; later and recursive calls are covered by the tests.

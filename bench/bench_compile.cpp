@@ -21,15 +21,10 @@ std::string ScriptText(int i, int n) {
   const std::string obj = "obj" + std::to_string(i % per_kind);
   const std::string spr = "spr" + std::to_string((i * 7) % per_kind);
   const std::string snd = "snd" + std::to_string((i * 13) % per_kind);
-  std::string text =
-      "var a, b, c;\n"
-      "a = argument0 + " +
-      obj + " - " + spr +
-      ";\n"
-      "b = argument1 * 2 + " +
-      snd +
-      ";\n"
-      "c = global.total + a * b;\n";
+  std::string text = "var a, b, c;\n";
+  text += "a = argument0 + " + obj + " - " + spr + ";\n";
+  text += "b = argument1 * 2 + " + snd + ";\n";
+  text += "c = global.total + a * b;\n";
   // Calls go to scripts named before this one, so the game compiles whatever order the
   // lookup needs; later and recursive calls are covered by the tests.
   if (i > 0) {

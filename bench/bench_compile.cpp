@@ -25,8 +25,7 @@ std::string ScriptText(int i, int n) {
   text += "a = argument0 + " + obj + " - " + spr + ";\n";
   text += "b = argument1 * 2 + " + snd + ";\n";
   text += "c = global.total + a * b;\n";
-  // Calls go to scripts named before this one, so the game compiles whatever order the
-  // lookup needs; later and recursive calls are covered by the tests.
+  // Calls go to scripts earlier in the table; later and recursive calls are the tests'.
   if (i > 0) {
     text += "if (a > b) c += scr" + std::to_string(i - 1) + "(a - 1, b);\n";
     text += "c += scr" + std::to_string(i / 2) + "(b, c) + abs(c);\n";

@@ -15,7 +15,9 @@ constexpr int32_t kScriptVersion = 800;
 class CScript {
  public:
   std::string source;
-  std::shared_ptr<CCode> code;  // null until compiled; immutable once compiled
+  // Made from the source when the runtime indexes the resources, compiled once while the
+  // game is prepared, immutable once compiled.
+  std::shared_ptr<CCode> code;
 
   bool Read(CStream& s);
   void Write(CStream& s) const;

@@ -35,6 +35,7 @@ CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts
     std::fflush(stdout);
   };
   RegisterRuntime();
+  IndexResources();
 }
 
 CRuntime::~CRuntime() {
@@ -90,10 +91,9 @@ bool CRuntime::CompileScripts() {
   GameResources& r = game.resources;
   for (int32_t i = 0; i < r.scripts.Count(); ++i) {
     CScript* s = r.scripts.Get(i);
-    if (!s || s->code) continue;
-    auto code = std::make_shared<CCode>(s->source, false);
-    if (!CompileOrReport(*code, "COMPILATION ERROR in Script: " + r.scripts.names[size_t(i)])) return false;
-    s->code = std::move(code);
+    if (!s || !s->code || s->code->Compiled()) continue;
+    if (!CompileOrReport(*s->code, "COMPILATION ERROR in Script: " + r.scripts.names[size_t(i)]))
+      return false;
   }
   return true;
 }
@@ -614,28 +614,58 @@ std::string CRuntime::ScriptName(int32_t index) {
   return res.scripts.Exists(index) ? res.scripts.names[size_t(index)] : "<undefined>";
 }
 
+bool CRuntime::ScriptExists(int32_t index) {
+  if (index >= kExtensionScriptBase) return ScriptCode(index) != nullptr;
+  return res.scripts.Exists(index);
+}
+
+int32_t CRuntime::FindScript(std::string_view name) {
+  auto it = script_ids_.find(name);
+  return it == script_ids_.end() ? -1 : it->second;
+}
+
 bool CRuntime::FindResourceName(std::string_view name, int32_t& index) {
-  const std::string n(name);
-  const std::vector<std::string>* tables[] = {
-      &res.objects.names, &res.sprites.names, &res.sounds.names,    &res.backgrounds.names,
-      &res.paths.names,   &res.fonts.names,   &res.timelines.names, &res.scripts.names,
-      &res.rooms.names};
-  for (const auto* names : tables) {
-    for (size_t i = 0; i < names->size(); ++i) {
-      if (!(*names)[i].empty() && (*names)[i] == n) {
-        index = int32_t(i);
-        return true;
-      }
-    }
+  auto it = resource_ids_.find(name);
+  if (it == resource_ids_.end()) return false;
+  index = it->second;
+  return true;
+}
+
+namespace {
+
+// Adds the names of a table's existing resources; a name already present keeps its index.
+template <class T>
+void IndexNames(NameIndex& index, const ResourceTable<T>& table) {
+  for (int32_t i = 0; i < table.Count(); ++i)
+    if (table.Exists(i) && !table.names[size_t(i)].empty())
+      index.emplace(table.names[size_t(i)], i);
+}
+
+}  // namespace
+
+void CRuntime::IndexResources() {
+  GameResources& r = game.resources;
+  // A script's code object exists before it compiles, so a script called while the game is
+  // still being prepared reports that its code is not compiled yet.
+  for (int32_t i = 0; i < r.scripts.Count(); ++i) {
+    CScript* s = r.scripts.Get(i);
+    if (s && !s->code) s->code = std::make_shared<CCode>(s->source, false);
   }
-  for (size_t i = 0; i < res.triggers.size(); ++i) {
-    if (res.triggers[i] && !res.triggers[i]->constant_name.empty() &&
-        res.triggers[i]->constant_name == n) {
-      index = int32_t(i);
-      return true;
-    }
-  }
-  return false;
+  script_ids_.clear();
+  IndexNames(script_ids_, r.scripts);
+  resource_ids_.clear();
+  IndexNames(resource_ids_, r.objects);
+  IndexNames(resource_ids_, r.sprites);
+  IndexNames(resource_ids_, r.sounds);
+  IndexNames(resource_ids_, r.backgrounds);
+  IndexNames(resource_ids_, r.paths);
+  IndexNames(resource_ids_, r.fonts);
+  IndexNames(resource_ids_, r.timelines);
+  IndexNames(resource_ids_, r.scripts);
+  IndexNames(resource_ids_, r.rooms);
+  for (size_t i = 0; i < r.triggers.size(); ++i)
+    if (r.triggers[i] && !r.triggers[i]->constant_name.empty())
+      resource_ids_.emplace(r.triggers[i]->constant_name, int32_t(i));
 }
 
 RActionContext CRuntime::ActionContext() {

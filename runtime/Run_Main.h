@@ -94,6 +94,11 @@ class CRuntime final : public IScriptHost {
   // constants defined, library functions listed, script functions compiled. False after
   // the first failure (already reported).
   bool PrepareExtensions();
+  // Brings the compiler's view of the resource tables up to date: every script gets its code
+  // object (compiled later, by CompileScripts) and the name lookups of scripts and resources
+  // are rebuilt. Runs when the runtime is made; call it again whenever a resource is added,
+  // renamed or removed.
+  void IndexResources();
   // The whole game: start, the loop until the game ends, end. Returns 0, or 1 after a
   // fatal error.
   int RunGame();
@@ -221,6 +226,8 @@ class CRuntime final : public IScriptHost {
   int32_t ScriptCount() override;
   CCode* ScriptCode(int32_t index) override;
   std::string ScriptName(int32_t index) override;
+  bool ScriptExists(int32_t index) override;
+  int32_t FindScript(std::string_view name) override;
   bool FindResourceName(std::string_view name, int32_t& index) override;
   RActionContext ActionContext() override;
   void RequestGameEnd() override;
@@ -307,7 +314,12 @@ class CRuntime final : public IScriptHost {
     std::unique_ptr<CCode> code;  // script functions, once compiled
   };
   std::vector<RExtensionFunction> extension_functions_;
-  std::unordered_map<std::string, int32_t> extension_ids_;  // the first function of a name
+  NameIndex extension_ids_;  // the first function of a name
+  // Built by IndexResources: existing scripts by name, and the resource names in the order
+  // in which they hide each other (objects, sprites, sounds, backgrounds, paths, fonts, time
+  // lines, scripts, rooms, trigger constants; within a kind the lowest index).
+  NameIndex script_ids_;
+  NameIndex resource_ids_;
   bool extensions_initialized_ = false;
   std::array<RInputState::Joystick, 2> polled_joysticks_{};  // the window's, as last read
   // Script functions of the packages are called as scripts numbered from here on.

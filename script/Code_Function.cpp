@@ -26,7 +26,7 @@ bool FindFunction(ScriptState& state, std::string_view name, int32_t& index) {
   if (s >= 0) { index = kFirstScriptFunction + s; return true; }
   int32_t e = state.Host().FindExtensionFunction(name);
   if (e >= 0) { index = kFirstExtensionFunction + e; return true; }
-  auto it = state.function_ids.find(std::string(name));
+  auto it = state.function_ids.find(name);
   if (it == state.function_ids.end()) return false;
   index = it->second;
   return true;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,15 @@ namespace bk {
 
 class CCode;
 class ScriptState;
+
+// A table from names to indexes that is searched with a string_view, without making a string.
+struct RNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+using NameIndex = std::unordered_map<std::string, int32_t, RNameHash, std::equal_to<>>;
 
 // Owner and instance codes; 0..99999 object index, 100000+ instance id.
 enum : int32_t {
@@ -87,10 +97,12 @@ class IScriptHost {
   // Visits the live instances a target denotes, in order: kOwnerAll the instance list,
   // 0..99999 the object's instances with descendants. visit returns false to stop.
   virtual void ForEachTarget(int32_t /*target*/, InstanceVisitor /*visit*/) {}
-  // Script resources: slot count, code (null for an absent slot), name.
+  // Script resources: slot count, code (null for an absent slot), name, and whether a slot
+  // holds a script (so it can be called by name), compiled yet or not.
   virtual int32_t ScriptCount() { return 0; }
   virtual CCode* ScriptCode(int32_t /*index*/) { return nullptr; }
   virtual std::string ScriptName(int32_t /*index*/) { return "<undefined>"; }
+  virtual bool ScriptExists(int32_t index) { return ScriptCode(index) != nullptr; }
   // The index of the existing script with exactly this name, or -1 (default: a scan).
   virtual int32_t FindScript(std::string_view name);
   // Resource names for the classifier's named-constant lookup, in the classifier's order
@@ -207,7 +219,7 @@ class ScriptState {
   std::unordered_map<std::string, int32_t> constant_ids;  // newest position per name
   // Built-in functions; the first entry of a name wins.
   std::vector<RBuiltinFunction> functions;
-  std::unordered_map<std::string, int32_t> function_ids;
+  NameIndex function_ids;
   // The argument slots and how many of them may differ from the real 0.
   std::array<RValue, kArgumentSlots> arguments;
   int32_t argument_top = 0;

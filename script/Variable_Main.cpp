@@ -177,7 +177,7 @@ namespace bk {
 int32_t IScriptHost::FindScript(std::string_view name) {
   int32_t n = ScriptCount();
   for (int32_t i = 0; i < n; ++i)
-    if (ScriptCode(i) && ScriptName(i) == name) return i;
+    if (ScriptExists(i) && ScriptName(i) == name) return i;
   return -1;
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Main.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bk {
 
@@ -9,7 +10,17 @@ const char* kDrawingFailed =
     "Failed to initialize drawing surfaces. Please check that your graphics card meets the minimum "
     "requirements and that your drivers are up-to-date. If your graphics card has little memory, try "
     "switching your computer to a lower resolution.";
+const char* kDisplayModeFailed = "Failed to retrieve display mode.";
+const char* kColorModeRequired =
+    "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in "
+    "your display properties and run again.";
 }  // namespace
+
+const char* desktop_mode_problem(bool known, int depth) {
+  if (!known) return kDisplayModeFailed;
+  if (depth != 16 && depth != 32) return kColorModeRequired;
+  return nullptr;
+}
 
 CGraphics::~CGraphics() { close(); }
 
@@ -18,7 +29,9 @@ bool CGraphics::open(const RPlatformOptions& options, std::string& message) {
   std::string error;
   video_ = open_video_platform(options, error);
   if (!video_) {
-    message = std::string(kDrawingFailed) + "\n(" + error + ")";
+    // The message is shown as it is; what the platform said goes to the diagnostics.
+    message = kDrawingFailed;
+    std::fprintf(stderr, "bkrun: %s\n", error.c_str());
     return false;
   }
   window.attach(video_->window.get());
@@ -44,6 +57,11 @@ bool CGraphics::start_display(const RDisplaySettings& s, std::string& message) {
   window.set_show_border(!s.no_border);
   window.set_show_icons(!s.no_buttons);
   window.set_fullscreen(s.fullscreen);
+  if (const char* problem = desktop_mode_problem(video_->window->desktop_mode_known(),
+                                                 video_->window->desktop_mode().depth)) {
+    message = problem;
+    return false;
+  }
   if (!device.init_device(video_->device.get(), &window, 640, 480, s.vsync)) {
     message = kDrawingFailed;
     return false;

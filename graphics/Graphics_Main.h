@@ -30,6 +30,10 @@ struct RDisplaySettings {
   int width = -1, height = -1, depth = -1, frequency = -1;
 };
 
+// The message that stops the display start-up when the desktop's mode cannot be read or
+// its colour depth is neither 16 nor 32 bits; null when drawing can go on.
+const char* desktop_mode_problem(bool known, int depth);
+
 class CGraphics {
  public:
   CGraphics() = default;

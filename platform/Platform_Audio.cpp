@@ -1,9 +1,12 @@
 #include "platform/Platform_Audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "platform/Platform_Audio_Decode.h"
@@ -60,6 +63,35 @@ struct CAudioEngine::RCapture {
   CWavWriter wav;
 };
 
+namespace {
+
+// Standard error goes nowhere while one lives. The audio libraries under SDL (ALSA, JACK,
+// PulseAudio) print their own diagnostics there when no sound card is found; the runner
+// reports a missing device itself, once, in its own words.
+class CQuietStandardError {
+ public:
+  CQuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~CQuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  CQuietStandardError(const CQuietStandardError&) = delete;
+  CQuietStandardError& operator=(const CQuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 CAudioEngine::CAudioEngine() = default;
 
 CAudioEngine::~CAudioEngine() { Close(); }
@@ -81,6 +113,7 @@ bool CAudioEngine::Open(const RAudioOptions& options) {
     }
   }
   if (options.device) {
+    CQuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       sdl_audio_ = true;
       SDL_AudioSpec want{};
@@ -99,12 +132,11 @@ bool CAudioEngine::Open(const RAudioOptions& options) {
 void CAudioEngine::Close() {
   for (auto& c : channels_)
     if (c) c->voices.clear();
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
+  if (device_ != 0 || sdl_audio_) {
+    CQuietStandardError quiet;
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
-  }
-  if (sdl_audio_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdl_audio_ = false;
   }
   capture_.reset();

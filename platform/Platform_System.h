@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace bk::platform {
 
@@ -14,5 +16,13 @@ void ApplyPriority(int priority);
 
 // True when a window can be shown: an X or Wayland display is named in the environment.
 bool DisplayAvailable();
+
+// Starts a program with exactly these arguments (argv[0] is looked up in PATH), with no
+// shell in between, and does not wait for it: it runs on its own after the runner ends.
+// False when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv);
+
+// Opens an address (a web page, a file) with the desktop's default handler.
+bool OpenWithDesktop(const std::string& address);
 
 }  // namespace bk::platform

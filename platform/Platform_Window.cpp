@@ -165,7 +165,8 @@ class CSdlWindow final : public IWindow {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) desktop_ = desktop;
+    desktop_known_ = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    if (desktop_known_) desktop_ = desktop;
 
     window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, options.width), std::max(1, options.height),
@@ -238,6 +239,7 @@ class CSdlWindow final : public IWindow {
     SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
   }
 
+  bool desktop_mode_known() const override { return desktop_known_; }
   RDisplayMode desktop_mode() const override {
     if (mode_set_) return current_mode_;
     return {desktop_.w, desktop_.h, color_depth_of(desktop_.format), desktop_.refresh_rate};
@@ -417,6 +419,7 @@ class CSdlWindow final : public IWindow {
   SDL_Joystick* joysticks_[2] = {nullptr, nullptr};
   uint32_t subsystems_ = 0;
   SDL_DisplayMode desktop_{SDL_PIXELFORMAT_RGB888, 1024, 768, 60, nullptr};
+  bool desktop_known_ = false;
   RDisplayMode current_mode_;
   bool mode_set_ = false;
   bool headless_ = false;
@@ -431,6 +434,14 @@ class CSdlWindow final : public IWindow {
 }  // namespace
 
 int virtual_key_from_sdl(int /*sdl_keycode*/, int sdl_scancode) { return virtual_key_from_scancode(sdl_scancode); }
+
+int desktop_color_depth() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  SDL_DisplayMode mode{};
+  const int depth = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? color_depth_of(mode.format) : -1;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return depth;
+}
 
 bool key_down_now(int vk) {
   if (vk <= 0 || vk > 255) return false;

@@ -97,6 +97,8 @@ class IWindow {
   // Desktop and display modes. set_mode fails (false) for a mode the display cannot take;
   // fields of 0 are left as they are.
   virtual RDisplayMode desktop_mode() const = 0;
+  // False when the system could not tell the desktop's mode (desktop_mode() then guesses).
+  virtual bool desktop_mode_known() const { return true; }
   virtual bool test_mode(const RDisplayMode& mode) const = 0;
   virtual bool set_mode(const RDisplayMode& mode) = 0;
   virtual void reset_mode() = 0;
@@ -141,6 +143,9 @@ int virtual_key_from_sdl(int sdl_keycode, int sdl_scancode);
 // The keyboard as the platform has it now, whichever window has the focus: whether the key
 // with this virtual-key code is down (the generic shift, control and alt codes and their
 // left and right codes included). False for codes without a key and before any window.
+// The desktop's colour depth in bits (24 counts as 32), read before any window is made; -1
+// when it cannot be read.
+int desktop_color_depth();
 bool key_down_now(int vk);
 // The num-lock state as the platform's keyboard modifiers hold it, and setting it there.
 bool num_lock_on();

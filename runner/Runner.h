@@ -84,6 +84,9 @@ class Runner {
   bool LoadGameFile();  // header, settings, helper file and every body section
   bool PrepareGame();
   bool SetUpDisplay();
+  // The preparation step for sounds: starts the sound system (the capture file of a
+  // headless run included), sets the master volume to 1 and prepares the preloaded sounds.
+  bool StartSound();
   void ShutDownGame();
   // The language state and the runtime of the loaded game, made between loading and the
   // preparation (whose steps compile the game's code into them). False for an input

@@ -13,6 +13,7 @@
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
 #include "sound/Function_Sound.h"
+#include "sound/Sound_Main.h"
 
 namespace bk {
 
@@ -92,15 +93,9 @@ bool Runner::MakeRuntime() {
   ro.program_directory = program.parent_path().string();
 
   runtime.reset();
+  // The sound system starts at the preparation step for sounds (StartSound).
   sound = std::make_unique<CSoundSystem>();
   sound->show_message = [this](const std::string& text) { ShowStartupMessage(text); };
-  RSoundOptions sound_options;
-  sound_options.headless = options.headless;
-  sound_options.capture_path = options.audio_out.string();
-  if (!sound->Initialise(sound_options)) {
-    ShowStartupMessage("Cannot write the sound capture file " + sound_options.capture_path);
-    return false;
-  }
   sound_data = std::make_unique<RSoundFunctionData>();
   sound_data->system = sound.get();
   sound_data->sounds = &game.resources.sounds;
@@ -113,6 +108,19 @@ bool Runner::MakeRuntime() {
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
   RegisterSoundFunctions(*script, sound_data.get());
   runtime->after_step = [this](int64_t microseconds) { sound->Advance(microseconds); };
+  return true;
+}
+
+bool Runner::StartSound() {
+  RSoundOptions sound_options;
+  sound_options.headless = options.headless;
+  sound_options.capture_path = options.audio_out.string();
+  if (!sound->Initialise(sound_options)) {
+    ShowStartupMessage("Cannot write the sound capture file " + sound_options.capture_path);
+    return false;
+  }
+  sound->SetMasterVolume(1.0);
+  PrepareSounds(game.resources.sounds, *sound, temp_ok ? &temp : nullptr);
   return true;
 }
 

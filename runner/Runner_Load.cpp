@@ -5,6 +5,7 @@
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 
 namespace bk {
 
@@ -102,7 +103,9 @@ bool PrepareTriggers(Runner& r) { return !r.runtime || r.runtime->PrepareTrigger
 bool CompileScripts(Runner& r) { return !r.runtime || r.runtime->CompileScripts(); }
 bool CompileTimeLineActions(Runner& r) { return !r.runtime || r.runtime->CompileTimeLineActions(); }
 bool CompileObjectActions(Runner& r) { return !r.runtime || r.runtime->CompileObjectActions(); }
-bool PrepareSounds(Runner&) { return true; }
+bool PrepareSounds(Runner& r) {
+  return !r.sound || r.StartSound();
+}
 bool PrepareGraphics(Runner& runner) { return runner.SetUpDisplay(); }
 
 constexpr PrepareStep kPrepareSteps[] = {
@@ -149,6 +152,7 @@ bool Runner::SetUpDisplay() {
   }
   if (set_up_display_window && !set_up_display_window(*this, request)) {
     lifecycle_trace.push_back("shut down sound");
+    if (sound) sound->ShutDown();
     return false;
   }
   return true;

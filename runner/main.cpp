@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Platform_System.h"
+#include "platform/Platform_Window.h"
 #include "runner/Command_Line.h"
 #include "runner/Runner.h"
 
@@ -26,5 +27,12 @@ int main(int argc, char** argv) {
   if (!cl.options.headless && !bk::platform::DisplayAvailable()) cl.options.headless = true;
   bk::Runner runner(std::move(cl.options));
   runner.game_loop = [](bk::Runner& r) { return r.PlayGame(); };
+  if (!runner.options.headless) {
+    // An unreadable mode asks nothing here; the display's start-up reports it.
+    runner.current_display_depth = [] {
+      const int depth = bk::desktop_color_depth();
+      return depth < 0 ? 32 : depth;
+    };
+  }
   return runner.Run();
 }

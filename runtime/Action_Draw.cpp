@@ -221,7 +221,11 @@ constexpr RFunctionRow kDrawActionRows[] = {
     {"action_draw_life_images", 3, F_action_draw_life_images},
     {"action_draw_health", 6, F_action_draw_health},
     {"action_draw_font", 1, F_action_draw_font},
+    {"action_draw_font_old", 1, F_action_draw_font},  // the older form, same argument
     {"action_color", 1, F_action_color},
+    // The older forms: one drawing colour serves filling and lines.
+    {"action_fill_color", 1, F_action_color},
+    {"action_line_color", 1, F_action_color},
     {"action_font", 2, F_action_font},
     {"action_fullscreen", 1, F_action_fullscreen},
     {"action_snapshot", 1, F_action_snapshot},

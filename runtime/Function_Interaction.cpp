@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/Platform_System.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
@@ -438,6 +439,42 @@ void F_action_set_health(const RFunctionCall& c, RValue&) {
 void F_action_if_health(const RFunctionCall& c, RValue& r) {
   r.SetBool(Compare(RT(c).g.health, A(c, 0), AI(c, 1)));
 }
+// The sprite with its sub-image (-1 keeps the current one) and animation speed.
+void F_action_sprite_set(const RFunctionCall& c, RValue&) {
+  CInstance* s = Self(c);
+  if (!s) return;
+  s->SetSprite(AI(c, 0));
+  if (AI(c, 1) != -1) s->image_index = A(c, 1);
+  s->image_speed = A(c, 2);
+}
+// Scales and angle; mirroring: 0 none, 1 horizontal, 2 vertical, 3 both.
+void F_action_sprite_transform(const RFunctionCall& c, RValue&) {
+  CInstance* s = Self(c);
+  if (!s) return;
+  const int32_t mirror = AI(c, 3);
+  s->SetXscale(mirror == 1 || mirror == 3 ? -A(c, 0) : A(c, 0));
+  s->SetYscale(mirror == 2 || mirror == 3 ? -A(c, 1) : A(c, 1));
+  s->SetAngle(A(c, 2));
+}
+void F_action_sprite_color(const RFunctionCall& c, RValue&) {
+  CInstance* s = Self(c);
+  if (!s) return;
+  s->image_blend = uint32_t(AI(c, 0));
+  s->image_alpha = A(c, 1);
+}
+// The cursor sprite (-1 none) and whether the system's cursor shows (0 hide, 1 show).
+void F_action_set_cursor(const RFunctionCall& c, RValue&) {
+  RT(c).g.cursor_sprite = AI(c, 0);
+  RT(c).ShowSystemCursor(A(c, 1) >= 0.5);
+}
+// A window hands the address to the desktop's default handler; headless it is printed.
+void F_action_webpage(const RFunctionCall& c, RValue&) {
+  const std::string address = ValueToString(c.args[0]);
+  if (RT(c).options.headless)
+    RT(c).Print(address);
+  else
+    platform::OpenWithDesktop(address);
+}
 void F_action_set_caption(const RFunctionCall& c, RValue&) {
   RRunGlobals& g = RT(c).g;
   g.show_score = A(c, 0) >= 0.5;
@@ -500,6 +537,12 @@ constexpr RFunctionRow kActionRows[] = {
     {"action_set_health", 1, F_action_set_health},
     {"action_if_health", 2, F_action_if_health},
     {"action_set_caption", 6, F_action_set_caption},
+    {"action_sprite_set", 3, F_action_sprite_set},
+    {"action_set_sprite", 3, F_action_sprite_set},  // the older form, same arguments
+    {"action_sprite_transform", 4, F_action_sprite_transform},
+    {"action_sprite_color", 2, F_action_sprite_color},
+    {"action_set_cursor", 2, F_action_set_cursor},
+    {"action_webpage", 1, F_action_webpage},
 };
 
 }  // namespace

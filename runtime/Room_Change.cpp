@@ -43,6 +43,7 @@ void CRuntime::StartGame() {
     g.pending_room = kPendingErrorEnd;
     return;
   }
+  ShowSystemCursor(game.settings.ShowCursor);
   if (res.room_order.empty() || !RoomExists(res.room_order[0])) {
     ShowError(script, "Unexisting room number: " + std::to_string(res.room_order.empty()
                                                                         ? 0 : res.room_order[0]),
@@ -60,6 +61,7 @@ void CRuntime::EndGame() {
   room_states_.clear();
   carried_.clear();
   FinalizeExtensions();
+  ShowSystemCursor(true);
   game_started_ = false;
 }
 

@@ -1,6 +1,7 @@
 // The played game's front end.
 #include "runtime/Run_Display.h"
 
+#include "graphics/Graphics_Main.h"
 #include "platform/Platform_Dialogs.h"
 
 namespace bk {
@@ -29,6 +30,10 @@ bool CGameDisplay::AskQuestion(const std::string& text) {
 
 void CGameDisplay::ShowInformation(const std::string& text) {
   platform::ShowMessageBox(game_.resources.game_information.caption, text);
+}
+
+void CGameDisplay::ShowCursor(bool show) {
+  device_->Graphics().window.set_cursor(show ? kCursorDefault : kCursorNone);
 }
 
 }  // namespace bk

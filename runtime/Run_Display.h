@@ -33,6 +33,7 @@ class CGameDisplay final : public IGameFrontEnd {
   void ShowMessage(const std::string& text) override;
   bool AskQuestion(const std::string& text) override;
   void ShowInformation(const std::string& text) override;
+  void ShowCursor(bool show) override;
 
  private:
   const GameFile& game_;

@@ -237,7 +237,7 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
 }
 
 void CRuntime::KeyDown(int32_t code) {
-  if (code < 0 || code > 255) return;
+  if (code < 0 || code > 255 || information_window_shown || splash_window_shown) return;
   RecordInput(Ev(RInputEvent::kKeyDown, code));
   direct_keys_[size_t(code)] = true;
   code = input.key_map[size_t(code)];

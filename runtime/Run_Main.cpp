@@ -130,11 +130,13 @@ bool CRuntime::PrepareCode() {
 
 int CRuntime::RunGame() {
   StartGame();
+  // A change asked for while the game started is carried out before the first step's time
+  // is read, so the time it takes does not shorten the first step.
+  bool go_on = !Pending() || HandlePending();
   int64_t last = clock_->time_us();
   int32_t fps_count = 0;
   int64_t fps_reference = last;
   front_->PumpEvents();
-  bool go_on = !Pending() || HandlePending();
   while (go_on && !fatal) {
     RunStep();
     // The last step asked for ends the game as game_end does, whatever else is pending.
@@ -173,7 +175,7 @@ void CRuntime::RunStep() {
   ApplyScriptedInput();
   PollJoysticks();
   ++step_count;
-  if (!room_) return;
+  if (!room_ || information_window_shown || splash_window_shown) return;
   if (game.settings.FreezeOnFocusLoss && !front_->WindowActive()) return;
   // Each phase, then the pending-room check that ends the step early.
   auto phase = [this](const char* name) {
@@ -182,7 +184,10 @@ void CRuntime::RunStep() {
   };
   SpecialKeys();
   if (!front_->WindowActive()) input.Clear();
-  if (!phase("special keys")) return;
+  // No check here: after Esc the previous positions are still saved, and the step stops
+  // at the check after the begin step.
+  if (after_phase) after_phase("special keys");
+  if (!room_) return;
   SavePreviousPositions();
   RunTriggers(kTriggerBeginStep);
   PerformListedEvent(kEvStep, kStepBegin);
@@ -554,6 +559,11 @@ void CRuntime::SetRoomSpeed(double value) {
     return;
   }
   if (room_) room_->settings.speed = speed;
+}
+
+void CRuntime::ShowSystemCursor(bool show) {
+  system_cursor_shown_ = show;
+  front_->ShowCursor(show);
 }
 
 // ---------------------------------------------------------------- instances

@@ -55,6 +55,8 @@ class IGameFrontEnd {
   virtual void ShowMessage(const std::string& /*text*/) {}
   virtual bool AskQuestion(const std::string& /*text*/) { return true; }
   virtual void ShowInformation(const std::string& /*text*/) {}
+  // Shows or hides the system's mouse cursor over the window.
+  virtual void ShowCursor(bool /*show*/) {}
 };
 
 struct RRuntimeOptions {
@@ -132,6 +134,10 @@ class CRuntime final : public IScriptHost {
   // instances' boxes; off, it tests every pair. Both give the same events in the same order.
   bool collision_broad_phase = true;
   bool fatal = false;      // a fatal error ended the game
+  // Set while the game-information or the splash window is shown: the steps do nothing
+  // until it closes.
+  bool information_window_shown = false;
+  bool splash_window_shown = false;
 
   // ---- rooms (Room_Change.cpp) ----
   void StartGame();
@@ -158,6 +164,9 @@ class CRuntime final : public IScriptHost {
   void SetLives(int32_t value);
   void SetHealth(double value);
   void SetRoomSpeed(double value);
+  // Shows or hides the system's mouse cursor; the state is kept without a window too.
+  void ShowSystemCursor(bool show);
+  bool SystemCursorShown() const { return system_cursor_shown_; }
   void ApplyInputEvent(const RInputEvent& e);
   // Input handlers (window or input script).
   void KeyDown(int32_t code);
@@ -294,6 +303,7 @@ class CRuntime final : public IScriptHost {
   CRunRoom* room_ = nullptr;
   std::vector<std::unique_ptr<CInstance>> carried_;
   bool game_started_ = false;
+  bool system_cursor_shown_ = true;
 
   std::array<std::vector<std::vector<int32_t>>, 12> event_lists_;
   std::vector<std::pair<int32_t, int32_t>> collision_pairs_;

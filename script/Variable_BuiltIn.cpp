@@ -22,6 +22,9 @@ size_t Element(int32_t index, int32_t size) {
   return index >= 0 && index < size ? size_t(index) : 0;
 }
 bool Flag(const RValue& v) { return RoundReal(v.Real()) > 0.5; }
+bool InRange(int32_t v, int32_t low, int32_t high) {
+  return v >= low && v <= high;
+}
 
 using G = BuiltinGetter;
 using S = BuiltinSetter;
@@ -250,12 +253,16 @@ const Row kGlobalRowsA[] = {
 const Row kGlobalRowsB[] = {
     {"mouse_x", GGET(r.input.mouse_x), nullptr},
     {"mouse_y", GGET(r.input.mouse_y), nullptr},
-    {"mouse_button", GGET(double(r.input.mouse_button)), GSET(r.input.mouse_button = INT)},
+    // Key codes outside 0..255 and buttons outside 0..3 are ignored on write; 0 (no button)
+    // stays writable, as games clear the last button before waiting for the next one.
+    {"mouse_button", GGET(double(r.input.mouse_button)),
+     GSET(if (InRange(INT, 0, 3)) r.input.mouse_button = INT)},
     {"mouse_lastbutton", GGET(double(r.input.mouse_lastbutton)),
-     GSET(r.input.mouse_lastbutton = INT)},
-    {"keyboard_key", GGET(double(r.input.keyboard_key)), GSET(r.input.keyboard_key = INT)},
+     GSET(if (InRange(INT, 0, 3)) r.input.mouse_lastbutton = INT)},
+    {"keyboard_key", GGET(double(r.input.keyboard_key)),
+     GSET(if (InRange(INT, 0, 255)) r.input.keyboard_key = INT)},
     {"keyboard_lastkey", GGET(double(r.input.keyboard_lastkey)),
-     GSET(r.input.keyboard_lastkey = INT)},
+     GSET(if (InRange(INT, 0, 255)) r.input.keyboard_lastkey = INT)},
     {"keyboard_lastchar", GGET(std::string_view(r.input.keyboard_lastchar)),
      GSET(r.input.keyboard_lastchar = std::string(v.String()))},
     {"keyboard_string", GGET(std::string_view(r.input.keyboard_string)),

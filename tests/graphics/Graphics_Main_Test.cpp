@@ -20,6 +20,25 @@ class GraphicsStartUp : public ::testing::Test {
   CGraphics graphics_;
 };
 
+TEST(DesktopModeTest, AnUnreadableModeOrAnOddDepthStopsTheStartUpWithItsMessage) {
+  const char* unreadable = "Failed to retrieve display mode.";
+  const char* depth =
+      "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this "
+      "in your display properties and run again.";
+  struct Case {
+    bool known;
+    int depth;
+    const char* message;
+  } cases[] = {
+      {true, 32, nullptr}, {true, 16, nullptr},     {true, 15, depth},
+      {true, 8, depth},    {false, 32, unreadable},
+  };
+  for (const auto& c : cases) {
+    const char* got = desktop_mode_problem(c.known, c.depth);
+    EXPECT_STREQ(got ? got : "", c.message ? c.message : "") << c.known << " " << c.depth;
+  }
+}
+
 TEST_F(GraphicsStartUp, SettingsShapeTheWindowAndTheFirstFrameIsDrawn) {
   RDisplaySettings settings;
   settings.scaling = 200;

@@ -7,8 +7,10 @@
 #include <random>
 #include <set>
 
+#include "platform/Platform_Audio_Wav.h"
 #include "runner/Command_Line.h"
 #include "runner/Runner.h"
+#include "sound/Sound_DirectX.h"
 
 namespace bk {
 namespace {
@@ -184,6 +186,63 @@ TEST(StartupTest, ColourModeQuestion) {
       EXPECT_EQ(seen.depth, 16);
     }
   }
+}
+
+// Runs a game headless and leaves the runner to be looked at.
+struct StartedRunner {
+  explicit StartedRunner(const GameFile& game) : runner(Options(game)) {
+    runner.message_sink = [this](const std::string& text) { messages.push_back(text); };
+  }
+  static RunnerOptions Options(const GameFile& game) {
+    RunnerOptions options;
+    options.headless = true;
+    options.game_bytes = WriteGameFile(game);
+    return options;
+  }
+  Runner runner;
+  std::vector<std::string> messages;
+};
+
+TEST(StartupTest, TheSoundStepStartsTheSoundSystemAndPreparesPreloadedSounds) {
+  GameFile game = MinimalGame();
+  CSound sound;
+  const std::vector<int16_t> samples(100, 1000);
+  sound.data = platform::MakeWavBytes(samples, 44100, 1);
+  sound.file_type = ".wav";
+  game.resources.sounds.Add("preloaded", sound);
+  sound.preload = false;
+  game.resources.sounds.Add("on_demand", sound);
+  StartedRunner started(game);
+  Runner& r = started.runner;
+  bool started_at_display = false, preloaded = false, on_demand = true;
+  r.set_up_display_window = [&](Runner& runner, const DisplayRequest&) {
+    started_at_display = runner.sound && runner.sound->Initialised();
+    preloaded = runner.game.resources.sounds.Get(0)->sample >= 0;
+    on_demand = runner.game.resources.sounds.Get(1)->sample >= 0;
+    return false;  // the display fails: the sound system is shut down again
+  };
+  EXPECT_EQ(r.Run(), kExitStartupFailed);
+  EXPECT_TRUE(started_at_display);
+  EXPECT_TRUE(preloaded);
+  EXPECT_FALSE(on_demand);
+  ASSERT_TRUE(r.sound);
+  EXPECT_FALSE(r.sound->Initialised());
+}
+
+TEST(StartupTest, AScriptThatDoesNotCompileStopsBeforeTheSoundSystemStarts) {
+  GameFile game = MinimalGame();
+  game.settings.DisplayErrors = false;
+  CScript script;
+  script.source = "x = ;";
+  game.resources.scripts.Add("broken", script);
+  StartedRunner started(game);
+  Runner& r = started.runner;
+  EXPECT_EQ(r.Run(), kExitStartupFailed);
+  ASSERT_FALSE(started.messages.empty());
+  EXPECT_EQ(started.messages.back(), "Failed to compile the scripts.");
+  EXPECT_EQ(r.lifecycle_trace.back(), "Compiling scripts");
+  ASSERT_TRUE(r.sound);
+  EXPECT_FALSE(r.sound->Initialised());
 }
 
 TEST(StartupTest, DisplayModeFromSettings) {

@@ -1,6 +1,8 @@
 // The action interpreter: blocks, questions with else and not, repeat, exit, applies-to,
 // relative actions, variable actions and the lookup of action functions.
 #include "Runtime_Fixture.h"
+#include "graphics/Function_Graphics.h"
+#include "script/Function_Misc.h"
 
 namespace bk {
 namespace {
@@ -144,6 +146,57 @@ TEST_F(ActionTest, ScriptsShadowActionFunctionsAndCompareChecksKinds) {
             "script 7 | abc < abd | ERROR in\r\naction number 6\r\nof Other Event: Game Start\r\n"
             "for object a:\r\n\r\nWrong argument to action_move().");
   EXPECT_EQ(state->error.occurred, true);
+}
+
+TEST_F(ActionTest, SpriteColourFontCursorAndWebpageActions) {
+  const int32_t spr = AddSprite(4, 4, 0, 0, {0, 0, 3, 3}, 4);
+  const int32_t a = AddObject("a");
+  Res().fonts.Add("font0", CFont());
+  Place(0, a, 0, 0, 100001);
+  const std::string sprite =
+      "return string(sprite_index) + ' ' + string(image_index) + ' ' + string(image_speed)";
+  const std::string transform =
+      "return string(image_xscale) + ' ' + string(image_yscale) + ' ' + string(image_angle)";
+  struct Case {
+    const char* function;
+    std::vector<std::string> args;
+    std::string check;
+    const char* expected;
+  } cases[] = {
+      {"action_sprite_set", {std::to_string(spr), "2", "0.5"}, sprite, "0 2 0.50"},
+      {"action_sprite_set", {std::to_string(spr), "-1", "0"}, sprite, "0 3 0"},
+      {"action_set_sprite", {std::to_string(spr), "1", "2"}, sprite, "0 1 2"},
+      {"action_sprite_transform", {"2", "3", "45", "0"}, transform, "2 3 45"},
+      {"action_sprite_transform", {"2", "3", "45", "1"}, transform, "-2 3 45"},
+      {"action_sprite_transform", {"2", "3", "45", "2"}, transform, "2 -3 45"},
+      {"action_sprite_transform", {"2", "3", "45", "3"}, transform, "-2 -3 45"},
+      {"action_sprite_color",
+       {"255", "0.25"},
+       "return string(image_blend) + ' ' + string(image_alpha)",
+       "255 0.25"},
+      {"action_fill_color", {"65280"}, "return draw_get_color()", "65280"},
+      {"action_line_color", {"255"}, "return draw_get_color()", "255"},
+      {"action_set_cursor", {std::to_string(spr), "0"}, "return cursor_sprite", "0"},
+      {"action_webpage", {"'https://example.com/a b;c'"}, "return 0", "0"},
+  };
+  for (const auto& c : cases) {
+    Make().StartGame();
+    CInstance* self = rt->Room()->InstanceAt(0);
+    Exec("image_index = 3", self);
+    CAction action = Call(c.function, c.args);
+    ASSERT_TRUE(rt->PrepareAction(action)) << c.function;
+    ASSERT_GE(action.function, 0) << c.function;
+    rt->RunAction(self, self, action);
+    EXPECT_EQ(ValueToString(Exec(c.check, self)), c.expected) << c.function;
+    if (std::string(c.function) == "action_set_cursor") EXPECT_FALSE(rt->SystemCursorShown());
+  }
+  EXPECT_EQ(out.back(), "https://example.com/a b;c");
+  // The older font action takes the font as the newer one does.
+  Make().StartGame();
+  CAction font = Call("action_draw_font_old", {"0"});
+  ASSERT_TRUE(rt->PrepareAction(font));
+  rt->RunAction(rt->Room()->InstanceAt(0), rt->Room()->InstanceAt(0), font);
+  EXPECT_EQ(rt->DrawState().font, 0);
 }
 
 TEST_F(ActionTest, CompileErrorInAnActionFailsPreparation) {

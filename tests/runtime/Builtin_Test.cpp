@@ -60,6 +60,34 @@ TEST_F(BuiltinTest, IndexRulesReadOnlyAndRoundingSetters) {
   EXPECT_EQ(state->error.last, "Trying to set the room speed to a value <= 0.");
 }
 
+TEST_F(BuiltinTest, InputVariablesIgnoreWritesOutsideTheirRanges) {
+  // Each variable first takes a valid value, then a write outside its range is ignored.
+  struct Case {
+    const char* name;
+    const char* valid;
+    const char* outside;
+    const char* result;
+  } cases[] = {
+      {"keyboard_key", "65", "256", "65.00000"},
+      {"keyboard_key", "65", "-1", "65.00000"},
+      {"keyboard_key", "65", "0", "0.000000"},
+      {"keyboard_lastkey", "255.4", "300", "255.0000"},
+      {"keyboard_lastkey", "40", "-0.6", "40.00000"},
+      {"mouse_button", "2", "4", "2.000000"},
+      {"mouse_button", "3", "0", "0.000000"},
+      {"mouse_lastbutton", "1", "-1", "1.000000"},
+      {"mouse_lastbutton", "1", "3", "3.000000"},
+  };
+  for (const auto& c : cases) {
+    const std::string code = std::string(c.name) + " = " + c.valid + "; " + c.name + " = " +
+                             c.outside + "; return " + c.name;
+    EXPECT_EQ(Eval(code), c.result) << code;
+  }
+  EXPECT_EQ(Eval("keyboard_lastchar = 'q'; keyboard_string = 'typed'; "
+                 "return keyboard_lastchar + keyboard_string"),
+            "qtyped");
+}
+
 TEST_F(BuiltinTest, ConstantsTable) {
   EXPECT_EQ(BuiltinConstantCount(), 289);
   struct Case { const char* name; double value; } cases[] = {

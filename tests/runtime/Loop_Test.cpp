@@ -247,5 +247,76 @@ TEST_F(LoopTest, KeyboardMouseAndInputScript) {
             "global left 100001, global left 100002, ac|");
 }
 
+TEST_F(LoopTest, FirstStepIsTimedFromAfterTheRoomChangeAskedForAtStart) {
+  const int32_t a = AddObject("a");
+  const int32_t b = AddObject("b");
+  const int32_t r1 = AddRoom("room1");
+  AddCode(a, kEvOther, kOtherRoomStart, "room_goto(room1)");
+  // Entering the next room takes 20 ms of the clock.
+  AddCode(b, kEvOther, kOtherRoomStart, "sleep(20)");
+  AddCode(b, kEvStep, kStepNormal, "show_debug_message(current_time)");
+  Place(0, a, 0, 0, 100001);
+  Place(r1, b, 0, 0, 100002);
+  EXPECT_EQ(Play(2), 0);
+  // The first step is due a whole frame (33 ms at speed 30) after the room was entered.
+  EXPECT_EQ(Output(), "20 53");
+}
+
+TEST_F(LoopTest, EscapeStillSavesThePreviousPositionsOfItsStep) {
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvCreate, 0, "hspeed = 5");
+  AddCode(a, kEvStep, kStepBegin, "show_debug_message('begin')");
+  AddCode(a, kEvOther, kOtherGameEnd, "show_debug_message(string(xprevious) + ' ' + string(x))");
+  Place(0, a, 0, 0, 100001);
+  input.push_back({2, RInputEvent::kKeyDown, 27, 0, 0, 0, ""});
+  EXPECT_EQ(Play(5), 0);
+  EXPECT_EQ(Output(), "begin 5 5");
+}
+
+TEST_F(LoopTest, NoStepRunsWhileTheInformationOrSplashWindowIsShown) {
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvStep, kStepNormal, "show_debug_message('step')");
+  AddCode(a, kEvKeyPress, 1, "show_debug_message('key')");
+  Place(0, a, 0, 0, 100001);
+  input.push_back({2, RInputEvent::kKeyDown, 65, 0, 0, 0, ""});
+  for (bool CRuntime::*shown :
+       {&CRuntime::information_window_shown, &CRuntime::splash_window_shown}) {
+    out.clear();
+    CRuntime& r = Make(4);
+    r.*shown = true;
+    // The window closes after the second step.
+    r.after_step = [&r, shown](int64_t) {
+      if (r.step_count == 2) r.*shown = false;
+    };
+    EXPECT_EQ(r.RunGame(), 0);
+    EXPECT_EQ(Output(), "step step");
+  }
+}
+
+class RecordingFrontEnd : public IGameFrontEnd {
+ public:
+  void ShowCursor(bool show) override { calls.push_back(show); }
+  std::vector<bool> calls;
+};
+
+TEST_F(LoopTest, GameStartAppliesTheCursorSettingAndGameEndShowsItAgain) {
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvStep, kStepNormal, "show_debug_message('step')");
+  Place(0, a, 0, 0, 100001);
+  for (bool setting : {false, true}) {
+    game.settings.ShowCursor = setting;
+    RecordingFrontEnd front;
+    CRuntime& r = Make(1);
+    r.SetFrontEnd(&front);
+    bool shown_in_step = !setting;
+    r.after_phase = [&](const char*) { shown_in_step = r.SystemCursorShown(); };
+    EXPECT_EQ(r.RunGame(), 0);
+    EXPECT_EQ(shown_in_step, setting);
+    EXPECT_EQ(front.calls, (std::vector<bool>{setting, true}));
+    EXPECT_TRUE(r.SystemCursorShown());
+    r.SetFrontEnd(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace bk

@@ -90,7 +90,7 @@ Result Measure(int count, int steps, bool broad_phase) {
   ResetPeak();
   bk::GameFile game = BenchGame(count);
   game.settings.DisplayErrors = false;
-  bk::ScriptState state(&game.settings);
+  bk::ScriptState state;
   bk::RRuntimeOptions options;
   options.seed = 1;
   bk::CRuntime rt(game, state, options);

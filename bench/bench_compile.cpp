@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
 
@@ -61,7 +61,7 @@ void BM_CompileGame(benchmark::State& st) {
     st.PauseTiming();
     auto game = std::make_unique<bk::GameFile>(CompileGame(n));
     st.ResumeTiming();
-    auto state = std::make_unique<bk::ScriptState>(&game->settings);
+    auto state = std::make_unique<bk::ScriptState>();
     auto rt = std::make_unique<bk::CRuntime>(*game, *state, bk::RRuntimeOptions{});
     rt->output = [](const std::string&) {};
     if (!rt->PrepareCode()) {

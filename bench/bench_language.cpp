@@ -38,7 +38,7 @@ class BenchHost : public IScriptHost {
 };
 
 struct Env {
-  GameSettings settings;
+  RLanguageSettings settings;
   BenchHost host;
   ScriptState state{&settings, &host};
   CPlainInstance self{100000};

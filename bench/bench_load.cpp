@@ -14,7 +14,7 @@
 
 #include "bench/Bench_Support.h"
 #include "platform/Platform_Files.h"
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 namespace {
 using bench::Clock;
@@ -119,7 +119,7 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
 
 int LoadChild(const char* path, size_t records) {
   auto start = Clock::now();
-  std::optional<std::vector<uint8_t>> bytes = bk::platform::ReadFileBytes(path);
+  std::optional<std::vector<uint8_t>> bytes = bk::ReadFileBytes(path);
   if (!bytes) return 1;
   size_t file_size = bytes->size();
   bk::CStream file(std::move(*bytes));
@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
   size_t body_at = game_file.Position();
   bk::ScrambleBody(game_file, Body(packed, count), {});
   std::vector<uint8_t> file = game_file.Release();
-  std::string path = (bk::platform::SystemTempFolder() / "bench_load_game.bin").string();
-  bk::platform::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  std::string path = (bk::SystemTempFolder() / "bench_load_game.bin").string();
+  bk::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   std::printf("game file: %.1f MB, %zu background records of %zu compressed bytes\n", file.size() / 1e6,
               count, packed[0].size());
 

@@ -64,7 +64,7 @@ int Pack(const char* project, const char* out) {
   }
   double read = Seconds(start);
   std::vector<uint8_t> file = bk::WriteGameFile(game, {});
-  bk::platform::WriteWholeFile(out, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  bk::WriteWholeFile(out, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   std::printf("bkpack: %.3f s (project read %.3f s, game file written %.3f s), file %.1f MB, peak %.1f MB\n",
               Seconds(start), read, Seconds(start) - read, file.size() / 1e6, PeakKiB() / 1024.0);
   return 0;
@@ -72,7 +72,7 @@ int Pack(const char* project, const char* out) {
 
 int Load(const char* path) {
   auto start = Clock::now();
-  std::optional<std::string> bytes = bk::platform::ReadWholeFile(path);
+  std::optional<std::string> bytes = bk::ReadWholeFile(path);
   if (!bytes) return 1;
   bk::CStream file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   bytes.reset();
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   std::printf("%d sprites of %dx%d with %d images: %.1f MB of pixels, made in %.3f s\n", sprites, side,
               side, images, double(sprites) * images * side * side * 4 / 1e6, Seconds(start));
 
-  fs::path dir = bk::platform::SystemTempFolder() / ("bench_pack_" + std::to_string(getpid()));
+  fs::path dir = bk::SystemTempFolder() / ("bench_pack_" + std::to_string(getpid()));
   fs::remove_all(dir);
   start = Clock::now();
   std::string error;

@@ -16,7 +16,7 @@
 #include "Bench_Support.h"
 #include "graphics/Graphics_Main.h"
 #include "platform/Platform_Video.h"
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 #include "runtime/Run_Device.h"
 #include "runtime/Run_Display.h"
 #include "runtime/Run_Main.h"
@@ -100,7 +100,7 @@ bk::GameFile RoomGame() {
 
 void BM_RoomFrame(benchmark::State& state) {
   bk::GameFile game = RoomGame();
-  bk::ScriptState script(&game.settings);
+  bk::ScriptState script;
   bk::RRuntimeOptions options;
   options.seed = 1;
   bk::CRuntime rt(game, script, options);

@@ -67,7 +67,7 @@ struct Rate {
 Rate Measure(bool draw, int steps, bool device, bool draw_events = true) {
   bk::GameFile game = BenchGame(draw_events);
   game.settings.DisplayErrors = false;
-  bk::ScriptState state(&game.settings);
+  bk::ScriptState state;
   bk::RRuntimeOptions options;
   options.seed = 1;
   bk::CRuntime rt(game, state, options);

@@ -16,7 +16,7 @@ namespace {
 
 // A fresh state per input, so interned names do not pile up over a long run.
 struct FuzzState {
-  bk::GameSettings settings;
+  bk::RLanguageSettings settings;
   bk::ScriptState state{&settings};
   FuzzState() {
     bk::RegisterArgumentVariables(state);

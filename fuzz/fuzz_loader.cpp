@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bk::CStream file(data, size);

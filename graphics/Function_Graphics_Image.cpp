@@ -9,7 +9,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "graphics/Function_Graphics_Args.h"
-#include "graphics/Graphics_Bitmap.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "platform/Platform_Files.h"
 #include "resources/Resource_Tables.h"
 #include "script/Code_Function.h"
@@ -50,7 +50,7 @@ bool save_image_file(const std::string& file_name, TBitmap32 image) {
   const std::vector<uint8_t> bytes = ext == ".png" ? EncodePngFile(image) : EncodeBitmapFile(image);
   const auto path = platform::HostPath(file_name);
   if (bytes.empty() || !path) return false;
-  return platform::WriteWholeFile(*path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return WriteWholeFile(*path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "platform/Platform_Image.h"
 
 namespace bk {

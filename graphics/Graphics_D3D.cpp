@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "graphics/Graphics_Window.h"
 
 namespace bk {

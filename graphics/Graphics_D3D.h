@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 #include "graphics/Graphics_Matrix.h"
 #include "platform/Platform_Device.h"
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 #include "graphics/Graphics_D3D.h"
 
 namespace bk {

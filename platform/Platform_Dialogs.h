@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 
 namespace bk::platform {
 

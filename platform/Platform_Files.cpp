@@ -46,11 +46,6 @@ fs::path ResolveCase(const fs::path& path) {
 }
 }  // namespace
 
-fs::path SystemTempFolder() {
-  if (const char* dir = std::getenv("TMPDIR"); dir && *dir) return dir;
-  return "/tmp";
-}
-
 std::optional<fs::path> HostPath(std::string_view game_path) {
   std::string p(game_path);
   for (char& c : p)
@@ -78,52 +73,6 @@ bool IsContainedName(std::string_view name) {
     start = end + 1;
   }
   return true;
-}
-
-namespace {
-// Reads a file into a container sized from the file, growing it when the file grows while
-// it is read (a pipe or a file still being written).
-template <class Bytes>
-std::optional<Bytes> ReadInto(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  Bytes bytes;
-  std::error_code ec;
-  uintmax_t size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
-  if (ec) size = 0;
-  bytes.resize(size_t(size));
-  size_t used = std::fread(bytes.data(), 1, bytes.size(), file);
-  bool ok = used == bytes.size();
-  if (ok) {
-    char chunk[65536];
-    size_t more;
-    while ((more = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + more);
-    ok = !std::ferror(file);
-  }
-  std::fclose(file);
-  if (!ok) return std::nullopt;
-  return bytes;
-}
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) { return ReadInto<std::string>(path); }
-
-std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path) {
-  return ReadInto<std::vector<uint8_t>>(path);
-}
-
-bool WriteWholeFile(const fs::path& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(data.data(), std::streamsize(data.size()));
-  return bool(out);
-}
-
-std::optional<std::string> FirstEnvironmentValue(std::initializer_list<const char*> names) {
-  for (const char* name : names)
-    if (const char* value = std::getenv(name); value && *value) return std::string(value);
-  return std::nullopt;
 }
 
 }  // namespace bk::platform

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "graphics/Graphics_Bitmap.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Bitmap.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -103,7 +103,7 @@ void ExportIncludedFile(CDataFile& file, const RExportContext& context) {
   }
   if (file.overwrite || !fs::exists(target, ec)) {
     // A failed write is not an error of the start-up.
-    platform::WriteWholeFile(
+    WriteWholeFile(
         target, std::string_view(reinterpret_cast<const char*>(file.data.data()), file.data.size()));
   }
   if (file.free_after_export) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "resources/Action_Class.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

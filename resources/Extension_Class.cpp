@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "platform/Platform_Files.h"
-#include "runner/Support_Text.h"
+#include "support/Support_Text.h"
 
 namespace bk {
 namespace {
@@ -148,7 +148,7 @@ bool WriteExtensionFiles(const CExtensionPackage& package, const std::filesystem
       if (c == '\\') c = '/';
     std::filesystem::path target = folder / name;
     std::filesystem::create_directories(target.parent_path(), ec);
-    ok &= platform::WriteWholeFile(
+    ok &= WriteWholeFile(
         target, std::string_view(reinterpret_cast<const char*>(file.content.data()), file.content.size()));
   }
   return ok;

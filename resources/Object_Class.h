@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resources/Event_Class.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 namespace bk {
 

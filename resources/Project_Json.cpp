@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> ProjectFiles::Read(const std::string& relative, const std::string& field) const {
   if (!platform::IsContainedName(relative))
     throw ProjectError{field + ": '" + relative + "' leaves the project folder"};
-  std::optional<std::string> data = platform::ReadWholeFile(dir_ / relative);
+  std::optional<std::string> data = ReadWholeFile(dir_ / relative);
   if (!data) throw ProjectError{relative + ": cannot be read (named by " + field + ")"};
   return std::vector<uint8_t>(data->begin(), data->end());
 }
@@ -19,7 +19,7 @@ void ProjectFiles::Write(const std::string& relative, std::span<const uint8_t> b
   fs::path path = dir_ / relative;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (!platform::WriteWholeFile(
+  if (!WriteWholeFile(
           path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
     throw ProjectError{relative + ": cannot be written"};
 }

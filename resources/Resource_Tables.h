@@ -23,8 +23,8 @@
 #include "resources/Sprite_Class.h"
 #include "resources/TimeLine_Class.h"
 #include "resources/Trigger_Class.h"
-#include "runner/Game_Settings.h"
-#include "runner/Support_Stream.h"
+#include "resources/Game_Settings.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -10,7 +10,7 @@
 #include "resources/Background_Class.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_Slot.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/Game_File.h"
-#include "runner/Support_File.h"
+#include "platform/Platform_Files.h"
+#include "resources/Game_File.h"
+#include "support/Support_File.h"
 
 namespace bk {
 
@@ -106,7 +107,7 @@ class Runner {
   RunnerOptions options;
   std::string application_title;
   GameFile game;  // the header, the settings and every resource table
-  TempFolder temp;
+  TempFolder temp{platform::HostPath};
   bool temp_ok = false;
   int exit_status = kExitNormal;
 

@@ -78,7 +78,7 @@ bool Runner::MakeRuntime() {
   for (const auto& [step, path] : options.screenshots) ro.screenshots.emplace_back(step, path.string());
   if (!options.headless) ro.record_path = options.record_file.string();
   if (!options.input_file.empty()) {
-    std::optional<std::string> text = platform::ReadWholeFile(options.input_file);
+    std::optional<std::string> text = ReadWholeFile(options.input_file);
     std::string error = text ? std::string() : "cannot read the file";
     if (!text || !ParseInputScript(*text, ro.input, error)) {
       ShowStartupMessage("Input script " + options.input_file.string() + ": " + error);
@@ -100,7 +100,7 @@ bool Runner::MakeRuntime() {
   sound_data->system = sound.get();
   sound_data->sounds = &game.resources.sounds;
   sound_data->temp = temp_ok ? &temp : nullptr;
-  script = std::make_unique<ScriptState>(&game.settings);
+  script = std::make_unique<ScriptState>();
   if (!options.headless) {
     error_window = std::make_unique<CErrorWindow>(application_title);
     script->error_window = error_window.get();

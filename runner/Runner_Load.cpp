@@ -29,7 +29,7 @@ bool Runner::LoadGameFile() {
     file = CStream(std::move(*options.game_bytes));
     options.game_bytes.reset();
   } else {
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(path);
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
     if (!bytes) {
       ShowStartupMessage(kMsgCannotRead);
       return false;
@@ -46,7 +46,7 @@ bool Runner::LoadGameFile() {
   // temp folder is refused, and without it the display cannot be set up.
   hooks.helper_file = [this](const std::string& name, const CStream& data) {
     return temp_ok && platform::IsContainedName(name) &&
-           platform::WriteWholeFile(
+           WriteWholeFile(
                temp.Path() / name,
                std::string_view(reinterpret_cast<const char*>(data.Data()), data.Size()));
   };

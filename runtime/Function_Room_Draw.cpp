@@ -71,7 +71,7 @@ void SaveScreen(const RFunctionCall& c, int x, int y, int w, int h) {
   const std::vector<uint8_t> data = g->device.screen_file(x, y, w, h, EndsWithPng(name));
   const auto path = platform::HostPath(name);
   if (data.empty() || !path) return;
-  platform::WriteWholeFile(*path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  WriteWholeFile(*path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 void F_screen_save(const RFunctionCall& c, RValue&) {

@@ -21,7 +21,8 @@
 #include "script/Code_Main.h"
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
-#include "script/Variable_BuiltIn.h"
+#include "runtime/Variable_BuiltIn.h"
+#include "script/Constant_BuiltIn.h"
 
 namespace bk {
 
@@ -29,6 +30,9 @@ CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts
     : game(game_file), res(game_file.resources), script(state), options(std::move(opts)) {
   temporary_ = std::make_unique<CInstance>(&res, 0, 0, 0, 0);
   script.SetHost(this);
+  const GameSettings& gs = game.settings;
+  language_ = {gs.DisplayErrors, gs.WriteErrors, gs.AbortOnErrors, gs.UninitializedAsZero};
+  script.SetSettings(&language_);
   output = [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

@@ -18,7 +18,7 @@
 
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Window.h"
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Global.h"
@@ -291,6 +291,7 @@ class CRuntime final : public IScriptHost {
   bool UnderMouse(const CInstance& inst, double mx, double my) const;
   void SaveScreenshotsForStep();
 
+  RLanguageSettings language_;  // the game settings the language reads
   IGameFrontEnd no_front_;
   CVirtualClock virtual_clock_;
   IGameFrontEnd* front_ = &no_front_;

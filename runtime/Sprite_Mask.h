@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 #include "resources/Sprite_Class.h"
 
 namespace bk {

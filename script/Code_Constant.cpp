@@ -1,6 +1,6 @@
 #include "script/Code_Constant.h"
 
-#include "runner/Support_Text.h"
+#include "support/Support_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"

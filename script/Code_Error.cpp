@@ -81,7 +81,7 @@ void WriteLog(ScriptState& state, const std::string& text) {
 
 void ShowError(ScriptState& state, const std::string& text, bool fatal) {
   if (state.error.aborting) return;
-  const GameSettings& settings = state.Settings();
+  const RLanguageSettings& settings = state.Settings();
   if (settings.AbortOnErrors) fatal = true;
   if (state.error_window) {
     if (settings.DisplayErrors) {

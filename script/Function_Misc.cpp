@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "runner/Support_Text.h"
+#include "support/Support_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 

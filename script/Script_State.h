@@ -19,7 +19,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runner/Game_Settings.h"
 #include "script/Variable_Class.h"
 
 namespace bk {
@@ -35,6 +34,15 @@ struct RNameHash {
   }
 };
 using NameIndex = std::unordered_map<std::string, int32_t, RNameHash, std::equal_to<>>;
+
+// The game settings the language reads: how errors are shown, logged and whether they end
+// the game, and whether a variable read before it is set gives the real 0.
+struct RLanguageSettings {
+  bool DisplayErrors = true;
+  bool WriteErrors = false;
+  bool AbortOnErrors = false;
+  bool UninitializedAsZero = false;
+};
 
 // Owner and instance codes; 0..99999 object index, 100000+ instance id.
 enum : int32_t {
@@ -188,12 +196,12 @@ class ScriptState {
  public:
   // The settings must outlive the state; null means the defaults. The host may be null
   // (then a default host with no instances and no scripts is used).
-  explicit ScriptState(const GameSettings* settings = nullptr, IScriptHost* host = nullptr);
+  explicit ScriptState(const RLanguageSettings* settings = nullptr, IScriptHost* host = nullptr);
   ScriptState(const ScriptState&) = delete;
   ScriptState& operator=(const ScriptState&) = delete;
 
-  const GameSettings& Settings() const { return *settings_; }
-  void SetSettings(const GameSettings* settings);
+  const RLanguageSettings& Settings() const { return *settings_; }
+  void SetSettings(const RLanguageSettings* settings);
   IScriptHost& Host() { return *host_; }
   void SetHost(IScriptHost* host) { host_ = host ? host : &default_host_; }
 
@@ -239,9 +247,9 @@ class ScriptState {
   bool uninitialized_as_zero = false;
 
  private:
-  GameSettings default_settings_;
+  RLanguageSettings default_settings_;
   IScriptHost default_host_;
-  const GameSettings* settings_;
+  const RLanguageSettings* settings_;
   IScriptHost* host_;
 };
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 
@@ -12,7 +12,7 @@ void IScriptHost::ShowMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-ScriptState::ScriptState(const GameSettings* settings, IScriptHost* host)
+ScriptState::ScriptState(const RLanguageSettings* settings, IScriptHost* host)
     : settings_(settings ? settings : &default_settings_),
       host_(host ? host : &default_host_) {
   uninitialized_as_zero = settings_->UninitializedAsZero;
@@ -20,7 +20,7 @@ ScriptState::ScriptState(const GameSettings* settings, IScriptHost* host)
   random_seed = 0;
 }
 
-void ScriptState::SetSettings(const GameSettings* settings) {
+void ScriptState::SetSettings(const RLanguageSettings* settings) {
   settings_ = settings ? settings : &default_settings_;
   uninitialized_as_zero = settings_->UninitializedAsZero;
 }

@@ -10,7 +10,7 @@
 
 #include "resources/Resource_Slot.h"
 #include "resources/Sound_Class.h"
-#include "runner/Support_File.h"
+#include "support/Support_File.h"
 #include "script/Script_State.h"
 #include "sound/Sound_DirectX.h"
 

@@ -124,7 +124,7 @@ int32_t CSoundSystem::LoadFromFile(const std::string& name, int32_t kind) {
   const int32_t id = AllocateSample(kind);
   RSoundSample& s = samples_[size_t(id)];
   if (s.kind != 3) {
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(*path);
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(*path);
     s.sound = bytes ? engine_.LoadSound(*bytes) : -1;
     if (s.sound < 0) {
       engine_.FreeChannel(s.channel);
@@ -182,7 +182,7 @@ void CSoundSystem::Play(int32_t id, bool loop) {
   if (player_sound_ >= 0) engine_.FreeSound(player_sound_);
   player_sound_ = -1;
   player_file_ = s.file_name;
-  if (std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(*path))
+  if (std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(*path))
     player_sound_ = engine_.LoadSound(*bytes);
   if (player_sound_ >= 0) engine_.Play(player_sound_, player_channel_, loop, false);
 }

@@ -28,7 +28,7 @@ void PrepareSound(CSound& sound, CSoundSystem& system, TempFolder* temp) {
       const std::filesystem::path name = temp->NewTempFileName(TempFileExtension(sound.file_type));
       const std::string_view bytes(reinterpret_cast<const char*>(sound.data->data()),
                                    sound.data->size());
-      if (platform::WriteWholeFile(name, bytes)) {
+      if (WriteWholeFile(name, bytes)) {
         sound.temp_file = name.string();
         sound.data.reset();
       }

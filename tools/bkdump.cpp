@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   }
   if (game_path.empty()) return Fail(std::string("missing GAME\n\n") + kUsage, 64);
 
-  std::optional<std::vector<uint8_t>> bytes = bk::platform::ReadFileBytes(game_path);
+  std::optional<std::vector<uint8_t>> bytes = bk::ReadFileBytes(game_path);
   if (!bytes) return Fail("Error: Cannot read the game file.");
   std::vector<uint8_t> data = std::move(*bytes);
   bk::ProjectBuild build;

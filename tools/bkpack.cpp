@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   if (!bare) {
     std::filesystem::path runner_path = runner;
     if (runner_path.empty()) runner_path = bk::platform::ExecutablePath().parent_path() / "bkrun";
-    std::optional<std::string> bytes = bk::platform::ReadWholeFile(runner_path);
+    std::optional<std::string> bytes = bk::ReadWholeFile(runner_path);
     if (!bytes) return Fail("cannot read the runner " + runner_path.string());
     options.runner_prefix.assign(bytes->begin(), bytes->end());
     options.bare = false;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(std::string("cannot build the game: ") + e.what());
   }
-  if (!bk::platform::WriteWholeFile(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())))
+  if (!bk::WriteWholeFile(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())))
     return Fail("cannot write " + output);
   if (!bare) chmod(output.c_str(), 0755);
   std::printf("bkpack: wrote %s (%zu bytes)\n", output.c_str(), file.size());

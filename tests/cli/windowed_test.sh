@@ -25,15 +25,20 @@ check() {  # check NAME EXPECTED ACTUAL
   fi
 }
 
-# A display number nobody uses: Xvfb refuses one that is taken.
-for n in $(seq 140 180); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 > /dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2> /dev/null; then display=":$n"; break; fi
-  xvfb_pid=""
+# Xvfb picks a free display itself and writes its number once it accepts connections, so a
+# loaded machine or a stale socket of an earlier server cannot make the run start too early.
+# Without -noreset the server resets when its last client leaves and refuses connections
+# meanwhile, and the video start-up opens and closes a first connection just before the real one.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3> "$work/display" > /dev/null 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 300); do
+  number=$(tr -d '[:space:]' < "$work/display")
+  if [ -n "$number" ]; then display=":$number"; break; fi
+  kill -0 "$xvfb_pid" 2> /dev/null || break
+  sleep 0.1
 done
+[ -z "$display" ] && xvfb_pid=""
 if [ -z "$xvfb_pid" ]; then
   echo "FAILED: no virtual display could be started"
   exit 1
@@ -48,7 +53,9 @@ DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_l
   timeout -s KILL 100 "$build/bkrun" \
   --frames 40 --seed 5 --record "$work/rec.txt" --screenshot "40:$work/window.png" \
   "$work/game.bin" > "$work/window.out" 2> "$work/window.err"
-check "the demo plays in a window" 0 $?
+status=$?
+check "the demo plays in a window" 0 $status
+[ "$status" -ne 0 ] && { echo "its standard error:"; cat "$work/window.err"; }
 check "the window run writes its recording" yes "$([ -f "$work/rec.txt" ] && echo yes || echo no)"
 check "and its frame" yes "$([ -s "$work/window.png" ] && echo yes || echo no)"
 

@@ -62,7 +62,7 @@ class CollisionFunctions : public ::testing::Test, public IScriptHost {
   }
 
   GameResources res;
-  GameSettings settings;
+  RLanguageSettings settings;
   std::unique_ptr<ScriptState> state;
   std::vector<std::unique_ptr<CInstance>> room;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/Function_Graphics.h"
-#include "graphics/Graphics_Bitmap.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "drawing/Drawing_Script_Fixture.h"
 
 namespace bk {

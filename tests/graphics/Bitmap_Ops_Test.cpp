@@ -1,7 +1,7 @@
 // Image operations on TBitmap32 and its PNG form.
 #include <gtest/gtest.h>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 
 namespace bk {
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Draw_Fixture.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "graphics/Graphics_Image_Draw.h"
 
 namespace bk {

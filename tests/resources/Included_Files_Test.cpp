@@ -36,7 +36,7 @@ class ExportTest : public ::testing::Test {
     return f;
   }
   static std::string Contents(const fs::path& p) {
-    return platform::ReadWholeFile(p).value_or("<missing>");
+    return ReadWholeFile(p).value_or("<missing>");
   }
 
   fs::path root;
@@ -65,7 +65,7 @@ TEST_F(ExportTest, EachExportKindWritesToItsFolder) {
 }
 
 TEST_F(ExportTest, ExistingFileWithoutOverwriteStaysAndBytesAreStillFreed) {
-  platform::WriteWholeFile(root / "temp" / "keep.txt", "old");
+  WriteWholeFile(root / "temp" / "keep.txt", "old");
   CDataFile f = File("keep.txt", kExportTemp);
   f.free_after_export = true;
   ExportIncludedFile(f, context);

@@ -22,7 +22,7 @@ class ProjectTest : public ::testing::Test {
   test::TestFolder scratch;
   void Put(const std::string& relative, const std::string& text) {
     fs::create_directories((dir / relative).parent_path());
-    ASSERT_TRUE(platform::WriteWholeFile(dir / relative, text));
+    ASSERT_TRUE(WriteWholeFile(dir / relative, text));
   }
   std::string ReadError() {
     GameFile game;
@@ -61,9 +61,9 @@ TEST_F(ProjectTest, DumpThenPackWithTheSameSeedGivesTheSameFile) {
   EXPECT_EQ(WriteGameFile(packed, again), original);
 
   // Masks equal to what the alpha gives are left out; the changed box is kept.
-  EXPECT_EQ(platform::ReadWholeFile(dir / "sprites" / "spr_ball.json")->find("\"masks\""), std::string::npos);
-  EXPECT_NE(platform::ReadWholeFile(dir / "sprites" / "spr_shared.json")->find("\"masks\""), std::string::npos);
-  EXPECT_EQ(*platform::ReadWholeFile(dir / "scripts" / "scr_inc.bks"), "return argument0 + 1;");
+  EXPECT_EQ(ReadWholeFile(dir / "sprites" / "spr_ball.json")->find("\"masks\""), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "sprites" / "spr_shared.json")->find("\"masks\""), std::string::npos);
+  EXPECT_EQ(*ReadWholeFile(dir / "scripts" / "scr_inc.bks"), "return argument0 + 1;");
 }
 
 TEST_F(ProjectTest, HandWrittenProjectNamesResourcesAndGetsMasksFromAlpha) {
@@ -72,7 +72,7 @@ TEST_F(ProjectTest, HandWrittenProjectNamesResourcesAndGetsMasksFromAlpha) {
   image.At(2, 2) = 0x01000000;
   std::vector<uint8_t> png = encode_png(image.width, image.height, image.pixels.data());
   fs::create_directories(dir / "img");
-  ASSERT_TRUE(platform::WriteWholeFile(dir / "img" / "dot.png",
+  ASSERT_TRUE(WriteWholeFile(dir / "img" / "dot.png",
                                        std::string(png.begin(), png.end())));
   Put("project.json", R"({
     "game_id": 5,

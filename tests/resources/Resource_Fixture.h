@@ -1,7 +1,7 @@
 // A small game that uses every record kind, with an empty slot in each resource table.
 #pragma once
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 namespace bk::test {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 #include "runtime/Room_Draw.h"
 #include "roomdraw/RoomDraw_Fixture.h"
 

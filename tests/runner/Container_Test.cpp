@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 namespace bk {
 namespace {

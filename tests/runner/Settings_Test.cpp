@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/Extension_Class.h"
-#include "runner/Game_Settings.h"
+#include "resources/Game_Settings.h"
 
 namespace bk {
 namespace {

@@ -333,7 +333,7 @@ TEST(TempFolderTest, BaseChoices) {
   std::ofstream(dir.path() / "tempdir.txt") << (dir.path() / "base").string() << "\r\nignored\r\n";
   EXPECT_EQ(TempFolder::ChooseBase(dir.path()), (dir.path() / "base").string());
   {
-    TempFolder temp;
+    TempFolder temp(platform::HostPath);
     ASSERT_TRUE(temp.SetUp(dir.path()));
     EXPECT_EQ(temp.Path().parent_path(), dir.path() / "base");
     EXPECT_EQ(temp.Path().filename().string().rfind("bk_ttt_", 0), 0u);
@@ -341,7 +341,7 @@ TEST(TempFolderTest, BaseChoices) {
   // A base that cannot be made falls back to the system temp folder.
   std::ofstream(dir.path() / "tempdir.txt") << "D:\\games\\temp\r\n";
   {
-    TempFolder temp;
+    TempFolder temp(platform::HostPath);
     ASSERT_TRUE(temp.SetUp(dir.path()));
     EXPECT_EQ(temp.Path().parent_path(), fs::path("/tmp"));
   }
@@ -352,7 +352,7 @@ TEST(TempFolderTest, RemovalStaysInsideAndNamesAreFresh) {
   std::ofstream(outside.path() / "keep.txt") << "keep";
   fs::path made;
   {
-    TempFolder temp;
+    TempFolder temp(platform::HostPath);
     ASSERT_TRUE(temp.Create(outside.path().string()));
     made = temp.Path();
     fs::path name = temp.NewTempFileName(".wav");

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 namespace {

@@ -203,7 +203,7 @@ TEST_F(ActionTest, CompileErrorInAnActionFailsPreparation) {
   const int32_t a = AddObject("a");
   AddCode(a, kEvCreate, 0, "x = ");
   RRuntimeOptions o;
-  state = std::make_unique<ScriptState>(&game.settings);
+  state = std::make_unique<ScriptState>();
   rt = std::make_unique<CRuntime>(game, *state, o);
   EXPECT_FALSE(rt->PrepareCode());
   EXPECT_EQ(state->error.last.rfind("COMPILATION ERROR in code action\r", 0), 0u);

@@ -1,6 +1,6 @@
 // The built-in variable table: order, index rules, read-only entries, rounding setters, the
 // room speed refusal; and the built-in constants.
-#include "script/Variable_BuiltIn.h"
+#include "script/Constant_BuiltIn.h"
 #include "script/Variable_Main.h"
 #include "Runtime_Fixture.h"
 

@@ -84,7 +84,7 @@ TEST_F(ExtensionTest, ScriptFunctionsHideNothingAndScriptsHideThem) {
 TEST_F(ExtensionTest, ArgumentCountIsChecked) {
   AddScriptFile("#define ext_one\nreturn argument0;\n", {"ext_one"}, 1);
   Controller("ext_one(1, 2);");
-  state = std::make_unique<ScriptState>(&game.settings);
+  state = std::make_unique<ScriptState>();
   rt = std::make_unique<CRuntime>(game, *state, RRuntimeOptions{});
   EXPECT_FALSE(rt->PrepareCode());
   EXPECT_NE(state->error.last.find("Wrong number of arguments to function or script."),
@@ -110,7 +110,7 @@ TEST_F(ExtensionTest, PreparationFailures) {
     game.settings.DisplayErrors = false;
     CExtensionFile& f = AddScriptFile(c.text, {c.function});
     f.constants.push_back({c.constant_name, c.constant_value});
-    state = std::make_unique<ScriptState>(&game.settings);
+    state = std::make_unique<ScriptState>();
     rt = std::make_unique<CRuntime>(game, *state, RRuntimeOptions{});
     // Constant messages are plain message boxes, printed headless; compile errors go
     // through the error path.
@@ -150,7 +150,7 @@ TEST_F(ExtensionTest, SecureModeRefusesTheInitialisationCall) {
   RRuntimeOptions o;
   o.secure_mode = true;
   o.frames = 2;
-  state = std::make_unique<ScriptState>(&game.settings);
+  state = std::make_unique<ScriptState>();
   rt = std::make_unique<CRuntime>(game, *state, o);
   rt->output = [this](const std::string& line) { out.push_back(line); };
   ASSERT_TRUE(rt->PrepareCode());

@@ -143,7 +143,7 @@ TEST_F(HeadlessTest, RecordedSessionReplaysToTheSameState) {
   live.frames = 12;
   live.seed = 3;
   live.record_path = record.string();
-  state = std::make_unique<ScriptState>(&game.settings);
+  state = std::make_unique<ScriptState>();
   rt = std::make_unique<CRuntime>(game, *state, live);
   CRuntime* raw = rt.get();
   LiveInput front(raw);
@@ -162,7 +162,7 @@ TEST_F(HeadlessTest, RecordedSessionReplaysToTheSameState) {
   replay.frames = 12;
   replay.seed = 3;
   replay.input = input;
-  state = std::make_unique<ScriptState>(&game.settings);
+  state = std::make_unique<ScriptState>();
   rt = std::make_unique<CRuntime>(game, *state, replay);
   rt->output = [this](const std::string& line) { out.push_back(line); };
   ASSERT_TRUE(rt->PrepareCode());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -72,7 +72,7 @@ class RuntimeTest : public ::testing::Test {
     o.seed = 1;
     o.input = input;
     rt.reset();
-    state = std::make_unique<ScriptState>(&game.settings);
+    state = std::make_unique<ScriptState>();
     state->log_path = (folder / "game_errors.log").string();
     rt = std::make_unique<CRuntime>(game, *state, o);
     rt->output = [this](const std::string& line) { out.push_back(line); };

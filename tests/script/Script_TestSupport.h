@@ -86,7 +86,7 @@ inline void IdGet(ScriptState&, CScriptInstance* i, int32_t, RValue& out) {
 
 class ScriptFixture {
  public:
-  GameSettings settings;
+  RLanguageSettings settings;
   TestHost host;
   ScriptState state{&settings, &host};
   TestInstance* self;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 #include "script/Script_TestSupport.h"
 
 using namespace bk;
@@ -100,7 +100,7 @@ TEST(ScriptVariables, NamesAndIds) {
 }
 
 TEST(ScriptVariables, TooManyBuiltinsIsRefused) {
-  GameSettings settings;
+  RLanguageSettings settings;
   settings.DisplayErrors = false;
   ScriptState state(&settings);
   for (int i = 0; i < 500; ++i) EXPECT_EQ(RegisterBuiltinVariable(state, "v" + std::to_string(i), nullptr, nullptr, false), i);

@@ -1,4 +1,4 @@
-#include "runner/Support_Text.h"
+#include "support/Support_Text.h"
 
 namespace bk {
 

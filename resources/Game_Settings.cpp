@@ -1,4 +1,4 @@
-#include "runner/Game_Settings.h"
+#include "resources/Game_Settings.h"
 
 namespace bk {
 

@@ -2,19 +2,38 @@
 // removal at exit, which never touches anything outside the folder it made.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bk {
+
+// Reads a whole file; nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same as bytes, read straight into one buffer of the file's size.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path);
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view data);
+// The first value among the named environment variables that is set and not empty.
+std::optional<std::string> FirstEnvironmentValue(std::initializer_list<const char*> names);
+// The system temp folder: TMPDIR when set, otherwise /tmp.
+std::filesystem::path SystemTempFolder();
+
+// Turns a game's path into a host path; nothing when it has no host form.
+using HostPathFn = std::optional<std::filesystem::path> (*)(std::string_view game_path);
 
 inline constexpr char kTempDirFailedMessage[] =
     "Failed to create temp dir. This can cause serious problems with sounds, etc.";
 
 class TempFolder {
  public:
-  TempFolder();
+  // Game paths (the temp base from "tempdir.txt" or the environment) become host paths
+  // through to_host; null takes them as they are, with "\" as a separator.
+  explicit TempFolder(HostPathFn to_host = nullptr);
   ~TempFolder() { Remove(); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -37,6 +56,7 @@ class TempFolder {
   bool Exists() const { return !path_.empty(); }
 
  private:
+  HostPathFn to_host_;
   std::filesystem::path base_;
   std::filesystem::path path_;
   std::mt19937 random_;

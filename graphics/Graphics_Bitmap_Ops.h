@@ -1,5 +1,5 @@
-// TBitmap32: the 32-bit image from which textures, masks and saved screenshots are made,
-// and the Windows bitmap file form that the game file stores images in.
+// Image operations on 32-bit bitmaps applied before images become textures, and the PNG
+// form of a bitmap.
 #pragma once
 
 #include <cstdint>
@@ -7,34 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "support/Support_Bitmap.h"
+
 namespace bk {
-
-// Width × height pixels, row by row from the top. Each pixel is 4 bytes in the order
-// blue, green, red, alpha, which reads as the 32-bit value 0xAARRGGBB on this machine.
-struct TBitmap32 {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-
-  TBitmap32() = default;
-  TBitmap32(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-
-  uint32_t& At(int x, int y) { return pixels[size_t(y) * width + x]; }
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-  bool operator==(const TBitmap32&) const = default;
-};
-
-inline uint32_t MakeBGRA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24;
-}
-
-// Decodes a Windows bitmap file (1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit
-// fields, bottom-up or top-down). Pixels without an alpha channel get alpha 255.
-// Returns nothing for anything else or for data that is cut short.
-std::optional<TBitmap32> DecodeBitmapFile(std::span<const uint8_t> file);
-
-// Encodes a 32-bit bottom-up Windows bitmap file; with keep_alpha false a 24-bit one.
-std::vector<uint8_t> EncodeBitmapFile(const TBitmap32& bitmap, bool keep_alpha = false);
 
 // PNG form with the alpha channel; empty on failure. Decoding accepts any PNG.
 std::vector<uint8_t> EncodePngFile(const TBitmap32& bitmap);

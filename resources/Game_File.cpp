@@ -1,4 +1,4 @@
-#include "runner/Game_File.h"
+#include "resources/Game_File.h"
 
 #include <algorithm>
 #include <cstring>

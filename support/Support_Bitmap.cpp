@@ -1,4 +1,4 @@
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 #include <zlib.h>
 

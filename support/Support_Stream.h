@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/Graphics_Bitmap.h"
+#include "support/Support_Bitmap.h"
 
 namespace bk {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "resources/Resource_Tables.h"
-#include "runner/Game_Settings.h"
-#include "runner/Support_Stream.h"
+#include "resources/Game_Settings.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 

@@ -25,6 +25,7 @@ class ScriptState;
 class CRuntime;
 class IGameFrontEnd;
 class IErrorWindow;
+class IRuntimeFamily;
 class CSoundSystem;
 struct RSoundFunctionData;
 
@@ -93,6 +94,9 @@ class Runner {
   // preparation (whose steps compile the game's code into them). False for an input
   // script that cannot be read.
   bool MakeRuntime();
+  // Makes the families of functions above the runtime (Runner_Families.cpp), registers
+  // their functions and hands them to the runtime.
+  void AddFamilies();
   // The game itself: the window, then the game loop until the game ends. Returns
   // kExitNormal or kExitFatal. bkrun installs it as game_loop.
   int PlayGame();
@@ -128,6 +132,7 @@ class Runner {
   std::unique_ptr<RSoundFunctionData> sound_data;
   std::unique_ptr<IErrorWindow> error_window;
   std::unique_ptr<ScriptState> script;
+  std::vector<std::unique_ptr<IRuntimeFamily>> families;
   std::unique_ptr<IGameFrontEnd> front_end;
   std::unique_ptr<CRuntime> runtime;
 

@@ -22,6 +22,7 @@ Runner::Runner(RunnerOptions opts) : options(std::move(opts)) {}
 Runner::~Runner() {
   runtime.reset();
   front_end.reset();
+  families.clear();
   script.reset();
   error_window.reset();
   sound_data.reset();
@@ -107,6 +108,7 @@ bool Runner::MakeRuntime() {
   }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
   RegisterSoundFunctions(*script, sound_data.get());
+  AddFamilies();
   runtime->after_step = [this](int64_t microseconds) { sound->Advance(microseconds); };
   return true;
 }

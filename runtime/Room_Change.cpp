@@ -38,6 +38,7 @@ void CRuntime::StartGame() {
   carried_.clear();
   room_ = nullptr;
   game_started_ = true;
+  for (IRuntimeFamily* family : families_) family->GameStart(*this);
   if (!RunLibraryInitCode()) return;
   if (!InitializeExtensions()) {
     g.pending_room = kPendingErrorEnd;
@@ -61,6 +62,7 @@ void CRuntime::EndGame() {
   room_states_.clear();
   carried_.clear();
   FinalizeExtensions();
+  for (IRuntimeFamily* family : families_) family->GameEnd(*this);
   ShowSystemCursor(true);
   game_started_ = false;
 }
@@ -125,6 +127,7 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
     }
   }
   room_ = slot.get();
+  for (IRuntimeFamily* family : families_) family->RoomStart(*this);
   front_->SetRoomSize(room_->settings.width, room_->settings.height, game_start);
   update_region(*this);
   const int32_t carried_count = int32_t(carried_.size());

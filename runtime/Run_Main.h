@@ -59,6 +59,21 @@ class IGameFrontEnd {
   virtual void ShowCursor(bool /*show*/) {}
 };
 
+// A family of functions on a higher floor (data structures, particles, files ...) that keeps
+// game-wide state of its own. The runtime tells it when the game starts and ends and when a
+// room is entered, so the family clears its state at the moments the game expects. A family
+// outlives the runtime it is added to, or is removed before it goes.
+class IRuntimeFamily {
+ public:
+  virtual ~IRuntimeFamily() = default;
+  // Before the library initialisation code runs (also after a restart).
+  virtual void GameStart(CRuntime& /*runtime*/) {}
+  // After the Game End events and the extensions' finalisation (also before a restart).
+  virtual void GameEnd(CRuntime& /*runtime*/) {}
+  // A room is entered, before its instances are created or carried in.
+  virtual void RoomStart(CRuntime& /*runtime*/) {}
+};
+
 struct RRuntimeOptions {
   bool headless = true;
   int64_t frames = -1;
@@ -107,6 +122,9 @@ class CRuntime final : public IScriptHost {
 
   void SetFrontEnd(IGameFrontEnd* front) { front_ = front ? front : &no_front_; }
   void SetClock(IClock* clock) { clock_ = clock ? clock : &virtual_clock_; }
+  // Families are told of game start, game end and room entry in the order they were added.
+  void AddFamily(IRuntimeFamily* family) { families_.push_back(family); }
+  void RemoveFamily(IRuntimeFamily* family) { std::erase(families_, family); }
   IGameFrontEnd& FrontEnd() { return *front_; }
   // Colour, alpha, font and alignment of the drawing functions.
   RDrawState& DrawState() { return *draw_state_; }
@@ -295,6 +313,7 @@ class CRuntime final : public IScriptHost {
   IGameFrontEnd no_front_;
   CVirtualClock virtual_clock_;
   IGameFrontEnd* front_ = &no_front_;
+  std::vector<IRuntimeFamily*> families_;
   IClock* clock_ = &virtual_clock_;
   std::unique_ptr<CInstance> temporary_;
   std::unique_ptr<RDrawState> draw_state_;

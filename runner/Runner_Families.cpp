@@ -1,0 +1,14 @@
+// The families of functions above the runtime. Each one is made here, with the state it
+// needs from the Runner; it registers its functions with the script state and the runtime
+// tells it when the game starts and ends and when a room is entered.
+#include "runner/Runner.h"
+#include "runtime/Run_Main.h"
+
+namespace bk {
+
+void Runner::AddFamilies() {
+  families.clear();
+  for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
+}
+
+}  // namespace bk

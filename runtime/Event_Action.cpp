@@ -80,18 +80,6 @@ void ArgumentValue(ScriptState& state, CInstance* self, CInstance* other, const 
 }
 }  // namespace
 
-void CRuntime::CallFunctionIndex(int32_t function, CInstance* self, CInstance* other,
-                                 int32_t argc, const RValue* args, RValue& result) {
-  if (function >= kFirstExtensionFunction) {
-    CallExtensionFunction(function - kFirstExtensionFunction, self, other, argc, args, result);
-  } else if (function >= kFirstScriptFunction) {
-    CallScript(script, function - kFirstScriptFunction, self, other, args, argc, result);
-  } else if (function >= 0 && function < int32_t(script.functions.size())) {
-    const RBuiltinFunction& f = script.functions[size_t(function)];
-    if (f.handler) f.handler(RFunctionCall{script, self, other, argc, args, f.data}, result);
-  }
-}
-
 bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CAction& a,
                                   RValue& result) {
   result.Clear();
@@ -102,7 +90,7 @@ bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CActi
     std::array<RValue, kArgumentSlots> args;
     const int32_t argc = std::min<int32_t>(a.argument_count, kActionArgumentSlots);
     for (int32_t i = 0; i < argc; ++i) ArgumentValue(script, self, other, a, i, args[size_t(i)]);
-    CallFunctionIndex(a.function, self, other, argc, args.data(), result);
+    CallFunction(script, a.function, self, other, args.data(), argc, result);
     return true;
   }
   if (!a.compiled_code) return true;

@@ -337,17 +337,7 @@ bool RunUserTransition(CRuntime& rt, int32_t code, int old_surface, int new_surf
   args[4].SetReal(t);
   CInstance temp(&rt.res, 0, 0, 0, 0);
   RValue result;
-  ScriptState& state = rt.script;
-  if (code >= kFirstExtensionFunction)
-    return state.Host().CallExtensionFunction(code - kFirstExtensionFunction, &temp, &temp, 5, args.data(), result);
-  if (code >= kFirstScriptFunction)
-    return CallScript(state, code - kFirstScriptFunction, &temp, &temp, args.data(), 5, result);
-  if (code < int32_t(state.functions.size()) && state.functions[size_t(code)].handler) {
-    const RBuiltinFunction& f = state.functions[size_t(code)];
-    f.handler(RFunctionCall{state, &temp, &temp, 5, args.data(), f.data}, result);
-    return true;
-  }
-  return false;
+  return CallFunction(rt.script, code, &temp, &temp, args.data(), 5, result);
 }
 
 CTransitions::RHooks Hooks(CRuntime& rt) {

@@ -279,8 +279,6 @@ class CRuntime final : public IScriptHost {
   bool ApplyAction(CInstance* self, CInstance* other, const CAction& action, bool question);
   bool CallActionFunction(CInstance* self, CInstance* other, const CAction& action,
                           RValue& result);
-  void CallFunctionIndex(int32_t function, CInstance* self, CInstance* other, int32_t argc,
-                         const RValue* args, RValue& result);
   // Step phases.
   void SpecialKeys();
   void SavePreviousPositions();

@@ -5,6 +5,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Operator.h"
+#include "script/Code_Scope.h"
 #include "script/Variable_Main.h"
 
 namespace bk {
@@ -103,14 +104,8 @@ class Interpreter {
   int32_t Switch(const RToken& n);
   int32_t Loop(const RToken& n);
   int32_t RunBody(const RToken& body, CScriptInstance* self, CScriptInstance* other) {
-    CScriptInstance* s = cx_.self;
-    CScriptInstance* o = cx_.other;
-    cx_.self = self;
-    cx_.other = other;
-    int32_t r = Statement(body);
-    cx_.self = s;
-    cx_.other = o;
-    return r;
+    ScopedValue<CScriptInstance*> s(cx_.self, self), o(cx_.other, other);
+    return Statement(body);
   }
   // A condition: comparisons of two reals readable in place are decided without a value.
   bool Condition(const RToken& n, const char* message, bool& truth) {
@@ -122,15 +117,8 @@ class Interpreter {
       const RValue* a = Peek(n.children[0]);
       const RValue* b = a ? Peek(n.children[1]) : nullptr;
       if (b && a->IsReal() && b->IsReal()) {
-        const double d = a->RawReal() - b->RawReal();
-        switch (n.value) {
-          case kOpLess: truth = d < -kCompareTolerance; return true;
-          case kOpLessEqual: truth = d <= kCompareTolerance; return true;
-          case kOpEqual: truth = d > -kCompareTolerance && d < kCompareTolerance; return true;
-          case kOpNotEqual: truth = d < -kCompareTolerance || d > kCompareTolerance; return true;
-          case kOpGreaterEqual: truth = d >= -kCompareTolerance; return true;
-          default: truth = d > kCompareTolerance; return true;
-        }
+        truth = CompareHolds(n.value, a->RawReal() - b->RawReal());
+        return true;
       }
     }
     RValue v;
@@ -337,14 +325,6 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
   }
 }
 
-// The rare cases of Num, kept out of line so Num itself stays small.
-[[gnu::noinline]] static bool NumOperate(int32_t op, double a, double b, double& out) {
-  RValue l(a);
-  if (BinaryOperate(op, l, RValue(b))) return false;
-  out = l.RawReal();
-  return true;
-}
-
 [[gnu::noinline]] bool Interpreter::NumBuiltin(int32_t id, double& out) {
   RValue v;
   GetBuiltin(st_, id, cx_.self, 0, v);
@@ -393,44 +373,12 @@ bool Interpreter::Num(const RToken& n, double& out) {
     case kNodeUnary: {
       double v;
       if (!NumLeaf(n.children[0], v)) return false;
-      switch (n.value) {
-        case kOpNot: out = IsTrue(v) ? 0.0 : 1.0; return true;
-        case kOpSub: out = -v; return true;
-        case kOpAdd: out = v; return true;
-        case kOpBitNot: out = double(~RoundReal(v)); return true;
-        default: return false;
-      }
+      return RealUnaryOperate(n.value, v, out);
     }
     case kNodeBinary: {
       double a, b;
       if (!NumLeaf(n.children[0], a) || !NumLeaf(n.children[1], b)) return false;
-      switch (n.value) {
-        case kOpAdd: out = a + b; return true;
-        case kOpSub: out = a - b; return true;
-        case kOpMul: out = a * b; return true;
-        case kOpDivide: if (b == 0) return false; out = a / b; return true;
-        case kOpDiv: if (b == 0) return false; out = ValueDiv(a, b); return true;
-        case kOpMod: if (b == 0) return false; out = ValueMod(a, b); return true;
-        case kOpLess: out = a - b < -kCompareTolerance ? 1.0 : 0.0; return true;
-        case kOpLessEqual: out = a - b <= kCompareTolerance ? 1.0 : 0.0; return true;
-        case kOpGreater: out = a - b > kCompareTolerance ? 1.0 : 0.0; return true;
-        case kOpGreaterEqual: out = a - b >= -kCompareTolerance ? 1.0 : 0.0; return true;
-        case kOpEqual: case kTokAssign: {
-          double d = a - b;
-          out = d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0;
-          return true;
-        }
-        case kOpNotEqual: {
-          double d = a - b;
-          out = d < -kCompareTolerance || d > kCompareTolerance ? 1.0 : 0.0;
-          return true;
-        }
-        case kOpAnd: out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0; return true;
-        case kOpOr: out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0; return true;
-        case kOpXor: out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0; return true;
-        default:
-          return NumOperate(n.value, a, b, out);
-      }
+      return RealOperate(n.value, a, b, out);
     }
     default:
       return false;
@@ -463,33 +411,37 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
     }
   }
   if (out.IsReal() && r->IsReal()) {
-    const double a = out.RawReal(), b = r->RawReal();
-    switch (n.value) {
-      case kOpAdd: out.SetReal(a + b); return true;
-      case kOpSub: out.SetReal(a - b); return true;
-      case kOpMul: out.SetReal(a * b); return true;
-      case kOpLess: out.SetReal(a - b < -kCompareTolerance ? 1.0 : 0.0); return true;
-      case kOpLessEqual: out.SetReal(a - b <= kCompareTolerance ? 1.0 : 0.0); return true;
-      case kOpGreater: out.SetReal(a - b > kCompareTolerance ? 1.0 : 0.0); return true;
-      case kOpGreaterEqual: out.SetReal(a - b >= -kCompareTolerance ? 1.0 : 0.0); return true;
-      case kOpEqual: case kTokAssign: {
-        double d = a - b;
-        out.SetReal(d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0);
-        return true;
-      }
-      case kOpMod:
-        if (b == 0) break;
-        out.SetReal(ValueMod(a, b));
-        return true;
-      case kOpDivide:
-        if (b == 0) break;
-        out.SetReal(a / b);
-        return true;
-      default: break;
+    double d;
+    if (RealOperate(n.value, out.RawReal(), r->RawReal(), d)) {
+      out.SetReal(d);
+      return true;
     }
   }
   if (const char* msg = BinaryOperate(n.value, out, *r)) return Error(rn.position, msg);
   return true;
+}
+
+// CallFunction, inlined into the interpreter's call node.
+[[gnu::always_inline]] static inline bool CallIndex(ScriptState& state, int32_t index,
+                                                    CScriptInstance* self, CScriptInstance* other,
+                                                    const RValue* args, int32_t argc,
+                                                    RValue& result, bool take_args) {
+  result.Clear();
+  if (IsBuiltinIndex(index)) {
+    if (index >= int32_t(state.functions.size())) return false;
+    const RBuiltinFunction& f = state.functions[size_t(index)];
+    if (!f.handler) return false;
+    f.handler(RFunctionCall{state, self, other, argc, args, f.data}, result);
+    return true;
+  }
+  if (index >= kFirstExtensionFunction)
+    return state.Host().CallExtensionFunction(index - kFirstExtensionFunction, self, other, argc,
+                                              args, result);
+  if (index < kFirstScriptFunction) return false;
+  const int32_t script = index - kFirstScriptFunction;
+  const CCode* code = state.Host().ScriptCode(script);
+  if (!code) return false;
+  return CallScriptCode(state, script, *code, self, other, args, argc, result, take_args);
 }
 
 bool Interpreter::Call(const RToken& n, RValue& out) {
@@ -509,30 +461,18 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
     args.n = i + 1;
     if (!Eval(a, args.v[i])) return false;
   }
-  // Built-in handlers may read all 16 slots: the unused ones are the real 0.
-  const bool builtin = n.value >= 0 && n.value < kFirstScriptFunction;
-  if (builtin) {
+  const int32_t index = n.value;
+  if (IsBuiltinIndex(index)) {
+    // Built-in handlers may read all 16 slots: the unused ones are the real 0.
     for (int32_t i = argc; i < kArgumentSlots; ++i) new (&args.v[i]) RValue();
     args.n = kArgumentSlots;
-  }
-  const int32_t index = n.value;
-  out.Clear();
-  if (index >= 0 && index < kFirstScriptFunction) {
-    if (index >= int32_t(st_.functions.size())) return Error(n.position, "Unknown function or script.");
-    const RBuiltinFunction& f = st_.functions[size_t(index)];
-    RFunctionCall call{st_, cx_.self, cx_.other, argc, args.v, f.data};
-    f.handler(call, out);
-    return true;
-  }
-  if (index >= kFirstExtensionFunction)
-    return st_.Host().CallExtensionFunction(index - kFirstExtensionFunction, cx_.self, cx_.other,
-                                            argc, args.v, out);
-  if (st_.call_depth >= kMaxScriptCallDepth)
+  } else if (index < kFirstExtensionFunction && st_.call_depth >= kMaxScriptCallDepth) {
+    out.Clear();
     return Error(n.position, "Script calls are nested too deeply (more than 20000 levels).");
-  const int32_t script = index - kFirstScriptFunction;
-  CCode* code = st_.Host().ScriptCode(script);
-  if (!code) return false;
-  return CallScriptCode(st_, script, *code, cx_.self, cx_.other, args.v, argc, out, true);
+  }
+  if (CallIndex(st_, index, cx_.self, cx_.other, args.v, argc, out, true)) return true;
+  if (IsBuiltinIndex(index)) return Error(n.position, "Unknown function or script.");
+  return false;
 }
 
 // The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
@@ -540,12 +480,15 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
 static inline bool RealAssign(int32_t op, RValue& slot, double d, bool exists) {
   if (op == kTokAssign) { slot.SetReal(d); return true; }
   if (!exists || !slot.IsReal()) return false;
+  double out;
   switch (op) {
-    case kTokAddAssign: slot.SetReal(slot.RawReal() + d); return true;
-    case kTokSubAssign: slot.SetReal(slot.RawReal() - d); return true;
-    case kTokMulAssign: slot.SetReal(slot.RawReal() * d); return true;
+    case kTokAddAssign: RealOperate<kOpAdd>(slot.RawReal(), d, out); break;
+    case kTokSubAssign: RealOperate<kOpSub>(slot.RawReal(), d, out); break;
+    case kTokMulAssign: RealOperate<kOpMul>(slot.RawReal(), d, out); break;
     default: return false;
   }
+  slot.SetReal(out);
+  return true;
 }
 
 int32_t Interpreter::Assign(const RToken& n) {
@@ -607,24 +550,16 @@ int32_t Interpreter::Assign(const RToken& n) {
     if (!Write(owner, target, index, value)) return ErrorCode(target.position, "Cannot assign to the variable");
     return kExecNormal;
   }
-  int32_t op;
-  switch (n.value) {
-    case kTokAddAssign: op = kOpAdd; break;
-    case kTokSubAssign: op = kOpSub; break;
-    case kTokMulAssign: op = kOpMul; break;
-    case kTokDivAssign: op = kOpDivide; break;
-    case kTokOrAssign: op = kOpBitOr; break;
-    case kTokAndAssign: op = kOpBitAnd; break;
-    default: op = kOpBitXor; break;
-  }
+  const int32_t op = AssignmentOperator(n.value);
   // Fast path: the variable exists in a plain store; operate on it in place (an operator
   // error leaves it untouched).
   bool plain;
   if (const RValue* p = Lookup(owner, target, index, plain)) {
     const RValue& value = *peeked;
     RValue* slot = const_cast<RValue*>(p);
-    if (op == kOpAdd && slot->IsReal() && value.IsReal()) {
-      slot->SetReal(slot->RawReal() + value.RawReal());
+    double d;
+    if (slot->IsReal() && value.IsReal() && RealOperate(op, slot->RawReal(), value.RawReal(), d)) {
+      slot->SetReal(d);
       return kExecNormal;
     }
     if (const char* msg = BinaryOperate(op, *slot, value)) return ErrorCode(n.position, msg);
@@ -846,30 +781,9 @@ RNum NumSelfVariable(Interpreter& in, const RToken& n) {
 
 template <int Op>
 inline RNum Apply(double a, double b) {
-  if constexpr (Op == kOpAdd) return {a + b, true};
-  else if constexpr (Op == kOpSub) return {a - b, true};
-  else if constexpr (Op == kOpMul) return {a * b, true};
-  else if constexpr (Op == kOpDivide) { if (b == 0) return Fail(); return {a / b, true}; }
-  else if constexpr (Op == kOpDiv) { if (b == 0) return Fail(); return {ValueDiv(a, b), true}; }
-  else if constexpr (Op == kOpMod) { if (b == 0) return Fail(); return {ValueMod(a, b), true}; }
-  else if constexpr (Op == kOpLess) return {a - b < -kCompareTolerance ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpLessEqual) return {a - b <= kCompareTolerance ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpGreater) return {a - b > kCompareTolerance ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpGreaterEqual) return {a - b >= -kCompareTolerance ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpEqual) {
-    const double d = a - b;
-    return {d > -kCompareTolerance && d < kCompareTolerance ? 1.0 : 0.0, true};
-  } else if constexpr (Op == kOpNotEqual) {
-    const double d = a - b;
-    return {d < -kCompareTolerance || d > kCompareTolerance ? 1.0 : 0.0, true};
-  } else if constexpr (Op == kOpAnd) return {IsTrue(a) && IsTrue(b) ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpOr) return {IsTrue(a) || IsTrue(b) ? 1.0 : 0.0, true};
-  else if constexpr (Op == kOpXor) return {IsTrue(a) != IsTrue(b) ? 1.0 : 0.0, true};
-  else {
-    double out;
-    if (!NumOperate(Op, a, b, out)) return Fail();
-    return {out, true};
-  }
+  double out;
+  if (!RealOperate<Op>(a, b, out)) return Fail();
+  return {out, true};
 }
 
 // Operand readers for the binary forms: any pure node, a real constant, a `local` slot.
@@ -941,10 +855,7 @@ RNum NumUnary(Interpreter& in, const RToken& n) {
   const RToken& c = n.children[0];
   const RNum v = c.num(in, c);
   if (!v.ok) return v;
-  if constexpr (Op == kOpNot) return {IsTrue(v.value) ? 0.0 : 1.0, true};
-  else if constexpr (Op == kOpSub) return {-v.value, true};
-  else if constexpr (Op == kOpAdd) return v;
-  else return {double(~RoundReal(v.value)), true};
+  return {RealUnaryOperate<Op>(v.value), true};
 }
 
 // One array index as the interpreter checks it; false when out of range (the general path
@@ -1076,7 +987,7 @@ int32_t ExecForCounting(Interpreter& in, const RToken& n) {
   bool truth = false;
   for (;;) {
     if (v.id != 0 && v.value.IsReal()) {
-      truth = IsTrue(Apply<Cmp>(v.value.RawReal(), limit).value);
+      truth = CompareHolds<Cmp>(v.value.RawReal() - limit);
     } else if (!Truth(in, cond, "Expression expected", truth)) {
       return kExecError;
     }
@@ -1145,10 +1056,13 @@ int32_t ExecAssign(Interpreter& in, const RToken& n) { return in.Assign(n); }
 
 template <int Op>
 inline void AssignReal(RValue& slot, double d) {
-  if constexpr (Op == kTokAssign) slot.SetReal(d);
-  else if constexpr (Op == kTokAddAssign) slot.SetReal(slot.RawReal() + d);
-  else if constexpr (Op == kTokSubAssign) slot.SetReal(slot.RawReal() - d);
-  else slot.SetReal(slot.RawReal() * d);
+  if constexpr (Op == kTokAssign) {
+    slot.SetReal(d);
+  } else {
+    double out;
+    RealOperate<AssignmentOperator(Op)>(slot.RawReal(), d, out);
+    slot.SetReal(out);
+  }
 }
 
 // `local` slot = real, or an existing real slot +=, -=, *= real.
@@ -1400,7 +1314,7 @@ namespace {
     ReportError(state, code, 0, "Code runs are nested too deeply.");
     return false;
   }
-  ++state.run_depth;
+  DepthScope depth(state.run_depth);
   bool ok;
   if (StackLow(state)) {
     RunArgs a{&state, self, other, &code, &result, false};
@@ -1414,17 +1328,8 @@ namespace {
   } else {
     ok = RunHere(state, self, other, code, result);
   }
-  --state.run_depth;
   return ok;
 }
-
-// Raw storage for up to 16 values; only the first n are constructed.
-struct SavedSlots {
-  union { RValue v[kArgumentSlots]; };
-  int32_t n = 0;
-  SavedSlots() {}
-  ~SavedSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
-};
 
 }  // namespace
 
@@ -1436,33 +1341,17 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
 bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
                     CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
                     bool take_args) {
-  if (argc > kArgumentSlots) argc = kArgumentSlots;
-  // Save the slots that may differ from the real 0, then fill them for the callee.
-  SavedSlots saved;
-  const int32_t old_top = state.argument_top;
-  for (int32_t i = 0; i < old_top; ++i) {
-    new (&saved.v[i]) RValue(std::move(state.arguments[size_t(i)]));
-    saved.n = i + 1;
-  }
-  if (take_args) {
-    RValue* owned = const_cast<RValue*>(args);
-    for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = std::move(owned[i]);
-  } else {
-    for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = args[i];
-  }
-  state.argument_top = argc;
+  ArgumentScope arguments(state, args, argc, take_args);
   result.Clear();
-  ++state.call_depth;
-  bool ok = RunInline(state, self, other, code, result);
-  --state.call_depth;
+  bool ok;
+  {
+    DepthScope depth(state.call_depth);
+    ok = RunInline(state, self, other, code, result);
+  }
   if (!ok) {
     result.SetString("ERROR");
     SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
   }
-  // Restore: the caller sees its own arguments again.
-  for (int32_t i = 0; i < state.argument_top; ++i) state.arguments[size_t(i)].Clear();
-  for (int32_t i = 0; i < old_top; ++i) state.arguments[size_t(i)] = std::move(saved.v[i]);
-  state.argument_top = old_top;
   return ok;
 }
 
@@ -1471,6 +1360,12 @@ bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
   CCode* code = state.Host().ScriptCode(script);
   if (!code) return false;
   return CallScriptCode(state, script, *code, self, other, args, argc, result, false);
+}
+
+bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self,
+                  CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
+                  bool take_args) {
+  return CallIndex(state, index, self, other, args, argc, result, take_args);
 }
 
 bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,

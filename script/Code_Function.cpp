@@ -5,6 +5,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "script/Code_Scope.h"
 #include "script/Variable_Main.h"
 
 namespace bk {
@@ -154,17 +155,14 @@ bool RunOnFreshStack(ScriptState& state, void (*fn)(void*), void* arg) {
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, kFreshStackSize);
   FreshStackCall call{fn, arg};
-  pthread_t thread;
-  const uintptr_t saved_thread = state.stack_thread, saved_low = state.stack_low,
-                  saved_high = state.stack_high, saved_limit = state.stack_limit;
-  int rc = pthread_create(&thread, &attr, FreshStackMain, &call);
+  pthread_t thread_id;
+  // The new thread looks up its own stack bounds; this thread's come back afterwards.
+  ScopedValue<uintptr_t> thread(state.stack_thread), low(state.stack_low), high(state.stack_high),
+      limit(state.stack_limit);
+  int rc = pthread_create(&thread_id, &attr, FreshStackMain, &call);
   pthread_attr_destroy(&attr);
   if (rc != 0) return false;
-  pthread_join(thread, nullptr);
-  state.stack_thread = saved_thread;
-  state.stack_low = saved_low;
-  state.stack_high = saved_high;
-  state.stack_limit = saved_limit;
+  pthread_join(thread_id, nullptr);
   return true;
 }
 

@@ -52,6 +52,17 @@ int32_t ArgumentCount(ScriptState& state, int32_t index);
 bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
                 CScriptInstance* other, const RValue* args, int32_t argc, RValue& result);
 
+// Calls a function by its index: a built-in (0..), a script (kFirstScriptFunction + slot) or
+// an extension function (kFirstExtensionFunction + index), with argc argument values. A
+// built-in may read 16 values, so for one args holds 16 (the unused ones the real 0).
+// take_args: the argument values may be moved from. The result is cleared first. False for
+// an index that names no function and for a script or extension function whose run failed.
+bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self,
+                  CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
+                  bool take_args = false);
+// True when index names a built-in function (registered or not).
+constexpr bool IsBuiltinIndex(int32_t index) { return index >= 0 && index < kFirstScriptFunction; }
+
 // Compiles every existing script in slot order (game start). The first failure shows
 // "COMPILATION ERROR in Script: " + name + CR + the error text as a fatal error and gives false.
 bool CompileAllScripts(ScriptState& state);

@@ -1,19 +1,13 @@
 #include "script/Code_Operator.h"
 
-#include "script/Code_Phase1.h"
-
 namespace bk {
 
 const char* UnaryOperate(int32_t op, RValue& value) {
   if (!value.IsReal()) return "Wrong type of arguments to unary operator.";
-  double v = value.RawReal();
-  switch (op) {
-    case kOpNot: value.SetReal(IsTrue(v) ? 0.0 : 1.0); return nullptr;
-    case kOpSub: value.SetReal(-v); return nullptr;
-    case kOpAdd: return nullptr;
-    case kOpBitNot: value.SetReal(double(~RoundReal(v))); return nullptr;
-    default: return "Internal error: unknown unary operator.";
-  }
+  double out;
+  if (!RealUnaryOperate(op, value.RawReal(), out)) return "Internal error: unknown unary operator.";
+  value.SetReal(out);
+  return nullptr;
 }
 
 double CompareDifference(const RValue& left, const RValue& right) {
@@ -33,93 +27,56 @@ static std::string Repeat(std::string_view s, double count) {
   return out;
 }
 
+// The words of a type error for each operator that takes only reals.
+static const char* WrongTypes(int32_t op) {
+  switch (op) {
+    case kOpSub: return "Wrong type of arguments to -.";
+    case kOpDivide: return "Wrong type of arguments to /.";
+    case kOpDiv: return "Wrong type of arguments to div.";
+    case kOpMod: return "Wrong type of arguments to mod.";
+    case kOpAnd: return "Wrong type of arguments for &&.";
+    case kOpOr: return "Wrong type of arguments for ||.";
+    case kOpXor: return "Wrong type of arguments for ^^.";
+    case kOpBitOr: return "Wrong type of arguments for |.";
+    case kOpBitAnd: return "Wrong type of arguments for &.";
+    case kOpBitXor: return "Wrong type of arguments for ^.";
+    case kOpShiftLeft: return "Wrong type of arguments for <<.";
+    case kOpShiftRight: return "Wrong type of arguments for >>.";
+    default: return "Internal error: unknown binary operator.";
+  }
+}
+
 const char* BinaryOperate(int32_t op, RValue& left, const RValue& right) {
-  const bool reals = left.IsReal() && right.IsReal();
-  const double l = left.Real(), r = right.Real();
+  if (left.IsReal() && right.IsReal()) {
+    double out;
+    if (RealOperate(op, left.RawReal(), right.RawReal(), out)) {
+      left.SetReal(out);
+      return nullptr;
+    }
+    // No real result: a division by 0 or an operator that is not binary.
+    switch (op) {
+      case kOpDivide: case kOpDiv: return "Division by 0.";
+      case kOpMod: return "Modulo by 0.";
+      default: return "Internal error: unknown binary operator.";
+    }
+  }
   switch (op) {
     case kOpAdd:
-      if (reals) { left.SetReal(l + r); return nullptr; }
       if (left.IsString() && right.IsString()) { left.Append(right.String()); return nullptr; }
       return "Wrong type of arguments to +.";
-    case kOpSub:
-      if (!reals) return "Wrong type of arguments to -.";
-      left.SetReal(l - r);
-      return nullptr;
     case kOpMul:
-      if (reals) { left.SetReal(l * r); return nullptr; }
       if (left.IsReal() && right.IsString()) {
-        left.SetString(Repeat(right.String(), l));
+        left.SetString(Repeat(right.String(), left.RawReal()));
         return nullptr;
       }
       return "Wrong type of arguments to *.";
-    case kOpDivide:
-      if (!reals) return "Wrong type of arguments to /.";
-      if (r == 0) return "Division by 0.";
-      left.SetReal(l / r);
-      return nullptr;
-    case kOpDiv:
-      if (!reals) return "Wrong type of arguments to div.";
-      if (r == 0) return "Division by 0.";
-      left.SetReal(ValueDiv(l, r));
-      return nullptr;
-    case kOpMod:
-      if (!reals) return "Wrong type of arguments to mod.";
-      if (r == 0) return "Modulo by 0.";
-      left.SetReal(ValueMod(l, r));
-      return nullptr;
-    case kOpAnd:
-      if (!reals) return "Wrong type of arguments for &&.";
-      left.SetReal(IsTrue(l) && IsTrue(r) ? 1.0 : 0.0);
-      return nullptr;
-    case kOpOr:
-      if (!reals) return "Wrong type of arguments for ||.";
-      left.SetReal(IsTrue(l) || IsTrue(r) ? 1.0 : 0.0);
-      return nullptr;
-    case kOpXor:
-      if (!reals) return "Wrong type of arguments for ^^.";
-      left.SetReal(IsTrue(l) != IsTrue(r) ? 1.0 : 0.0);
-      return nullptr;
-    case kOpBitOr:
-      if (!reals) return "Wrong type of arguments for |.";
-      left.SetReal(double(RoundReal(l) | RoundReal(r)));
-      return nullptr;
-    case kOpBitAnd:
-      if (!reals) return "Wrong type of arguments for &.";
-      left.SetReal(double(RoundReal(l) & RoundReal(r)));
-      return nullptr;
-    case kOpBitXor:
-      if (!reals) return "Wrong type of arguments for ^.";
-      left.SetReal(double(RoundReal(l) ^ RoundReal(r)));
-      return nullptr;
-    case kOpShiftLeft:
-    case kOpShiftRight: {
-      if (!reals)
-        return op == kOpShiftLeft ? "Wrong type of arguments for <<." : "Wrong type of arguments for >>.";
-      uint64_t v = uint64_t(RoundReal(l));
-      int64_t n = RoundReal(r);
-      if (n < 0 || n > 63) { left.SetReal(0.0); return nullptr; }
-      if (op == kOpShiftLeft) left.SetReal(double(int64_t(v << n)));
-      else left.SetReal(double(v >> n));
-      return nullptr;
-    }
     case kOpLess: case kOpLessEqual: case kOpEqual: case kTokAssign: case kOpNotEqual:
-    case kOpGreaterEqual: case kOpGreater: {
+    case kOpGreaterEqual: case kOpGreater:
       if (left.Kind() != right.Kind()) return "Cannot compare arguments.";
-      double d = CompareDifference(left, right);
-      bool res = false;
-      switch (op) {
-        case kOpLess: res = d < -kCompareTolerance; break;
-        case kOpLessEqual: res = d <= kCompareTolerance; break;
-        case kOpEqual: case kTokAssign: res = d > -kCompareTolerance && d < kCompareTolerance; break;
-        case kOpNotEqual: res = d < -kCompareTolerance || d > kCompareTolerance; break;
-        case kOpGreaterEqual: res = d >= -kCompareTolerance; break;
-        default: res = d > kCompareTolerance; break;
-      }
-      left.SetReal(res ? 1.0 : 0.0);
+      left.SetReal(CompareHolds(op, CompareDifference(left, right)) ? 1.0 : 0.0);
       return nullptr;
-    }
     default:
-      return "Internal error: unknown binary operator.";
+      return WrongTypes(op);
   }
 }
 

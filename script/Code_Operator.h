@@ -1,10 +1,14 @@
-// The operators of the language as free functions on values. Each returns null
+// The operators of the language. Their meaning on reals is defined once here, by RealOperate
+// and RealUnaryOperate, and every evaluation uses it: constant folding, the general
+// evaluation of values and the interpreter's numeric fast forms, so all of them agree.
+// UnaryOperate and BinaryOperate apply an operator to values of any kind: each returns null
 // on success (the result replaces the left value) or the exact error words.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "script/Code_Phase1.h"
 #include "script/Variable_Class.h"
 
 namespace bk {
@@ -30,5 +34,131 @@ inline double ValueDiv(double l, double r) { return std::trunc(l / r); }
 
 // The comparison of two values of one kind: d = L - R, or the sign of the byte comparison.
 double CompareDifference(const RValue& left, const RValue& right);
+
+// The operator of a compound assignment (`+=` applies +, `|=` applies |, ...).
+constexpr int32_t AssignmentOperator(int32_t assign) {
+  switch (assign) {
+    case kTokAddAssign: return kOpAdd;
+    case kTokSubAssign: return kOpSub;
+    case kTokMulAssign: return kOpMul;
+    case kTokDivAssign: return kOpDivide;
+    case kTokOrAssign: return kOpBitOr;
+    case kTokAndAssign: return kOpBitAnd;
+    default: return kOpBitXor;
+  }
+}
+
+// Whether comparison Op holds for the difference d = L - R: values closer than the
+// tolerance are equal. `=` in an expression (kTokAssign) compares like `==`.
+template <int Op>
+[[gnu::always_inline]] inline bool CompareHolds(double d) {
+  if constexpr (Op == kOpLess) return d < -kCompareTolerance;
+  else if constexpr (Op == kOpLessEqual) return d <= kCompareTolerance;
+  else if constexpr (Op == kOpEqual || Op == kTokAssign) return d > -kCompareTolerance && d < kCompareTolerance;
+  else if constexpr (Op == kOpNotEqual) return d < -kCompareTolerance || d > kCompareTolerance;
+  else if constexpr (Op == kOpGreaterEqual) return d >= -kCompareTolerance;
+  else {
+    static_assert(Op == kOpGreater, "not a comparison");
+    return d > kCompareTolerance;
+  }
+}
+
+constexpr bool IsComparison(int32_t op) {
+  return (op >= kOpLess && op <= kOpGreater) || op == kTokAssign;
+}
+
+// Binary operator Op on two reals. False when it has no real result: division or modulo
+// by 0, or an operator that is not binary.
+template <int Op>
+[[gnu::always_inline]] inline bool RealOperate(double a, double b, double& out) {
+  if constexpr (Op == kOpAdd) out = a + b;
+  else if constexpr (Op == kOpSub) out = a - b;
+  else if constexpr (Op == kOpMul) out = a * b;
+  else if constexpr (Op == kOpDivide || Op == kOpDiv || Op == kOpMod) {
+    if (b == 0) return false;
+    if constexpr (Op == kOpDivide) out = a / b;
+    else if constexpr (Op == kOpDiv) out = ValueDiv(a, b);
+    else out = ValueMod(a, b);
+  } else if constexpr (IsComparison(Op)) out = CompareHolds<Op>(a - b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpAnd) out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpOr) out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpXor) out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpBitOr) out = double(RoundReal(a) | RoundReal(b));
+  else if constexpr (Op == kOpBitAnd) out = double(RoundReal(a) & RoundReal(b));
+  else if constexpr (Op == kOpBitXor) out = double(RoundReal(a) ^ RoundReal(b));
+  else if constexpr (Op == kOpShiftLeft || Op == kOpShiftRight) {
+    // Shifts by a count outside 0..63 give 0.
+    const uint64_t v = uint64_t(RoundReal(a));
+    const int64_t n = RoundReal(b);
+    if (n < 0 || n > 63) out = 0.0;
+    else if constexpr (Op == kOpShiftLeft) out = double(int64_t(v << n));
+    else out = double(v >> n);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// RealOperate for an operator known at run time.
+[[gnu::always_inline]] inline bool RealOperate(int32_t op, double a, double b, double& out) {
+  switch (op) {
+    case kOpAdd: return RealOperate<kOpAdd>(a, b, out);
+    case kOpSub: return RealOperate<kOpSub>(a, b, out);
+    case kOpMul: return RealOperate<kOpMul>(a, b, out);
+    case kOpDivide: return RealOperate<kOpDivide>(a, b, out);
+    case kOpDiv: return RealOperate<kOpDiv>(a, b, out);
+    case kOpMod: return RealOperate<kOpMod>(a, b, out);
+    case kOpLess: return RealOperate<kOpLess>(a, b, out);
+    case kOpLessEqual: return RealOperate<kOpLessEqual>(a, b, out);
+    case kOpEqual: case kTokAssign: return RealOperate<kOpEqual>(a, b, out);
+    case kOpNotEqual: return RealOperate<kOpNotEqual>(a, b, out);
+    case kOpGreaterEqual: return RealOperate<kOpGreaterEqual>(a, b, out);
+    case kOpGreater: return RealOperate<kOpGreater>(a, b, out);
+    case kOpAnd: return RealOperate<kOpAnd>(a, b, out);
+    case kOpOr: return RealOperate<kOpOr>(a, b, out);
+    case kOpXor: return RealOperate<kOpXor>(a, b, out);
+    case kOpBitOr: return RealOperate<kOpBitOr>(a, b, out);
+    case kOpBitAnd: return RealOperate<kOpBitAnd>(a, b, out);
+    case kOpBitXor: return RealOperate<kOpBitXor>(a, b, out);
+    case kOpShiftLeft: return RealOperate<kOpShiftLeft>(a, b, out);
+    case kOpShiftRight: return RealOperate<kOpShiftRight>(a, b, out);
+    default: return false;
+  }
+}
+
+// Comparison op (IsComparison) on a difference, for an operator known at run time.
+inline bool CompareHolds(int32_t op, double d) {
+  switch (op) {
+    case kOpLess: return CompareHolds<kOpLess>(d);
+    case kOpLessEqual: return CompareHolds<kOpLessEqual>(d);
+    case kOpNotEqual: return CompareHolds<kOpNotEqual>(d);
+    case kOpGreaterEqual: return CompareHolds<kOpGreaterEqual>(d);
+    case kOpGreater: return CompareHolds<kOpGreater>(d);
+    default: return CompareHolds<kOpEqual>(d);
+  }
+}
+
+// Unary operator Op on a real.
+template <int Op>
+[[gnu::always_inline]] inline double RealUnaryOperate(double v) {
+  if constexpr (Op == kOpNot) return IsTrue(v) ? 0.0 : 1.0;
+  else if constexpr (Op == kOpSub) return -v;
+  else if constexpr (Op == kOpAdd) return v;
+  else {
+    static_assert(Op == kOpBitNot, "not a unary operator");
+    return double(~RoundReal(v));
+  }
+}
+
+// RealUnaryOperate for an operator known at run time; false for an operator that is not unary.
+[[gnu::always_inline]] inline bool RealUnaryOperate(int32_t op, double v, double& out) {
+  switch (op) {
+    case kOpNot: out = RealUnaryOperate<kOpNot>(v); return true;
+    case kOpSub: out = RealUnaryOperate<kOpSub>(v); return true;
+    case kOpAdd: out = RealUnaryOperate<kOpAdd>(v); return true;
+    case kOpBitNot: out = RealUnaryOperate<kOpBitNot>(v); return true;
+    default: return false;
+  }
+}
 
 }  // namespace bk

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sstream>
 
 #include "script/Code_Operator.h"
@@ -64,6 +65,67 @@ TEST(ScriptOperators, FreeFunctionsDirectly) {
   EXPECT_STREQ(UnaryOperate(9999, u), "Internal error: unknown unary operator.");
   EXPECT_EQ(ValueMod(-7, 3), -1.0);
   EXPECT_EQ(ValueMod(1e12 + 5, 10), 5.0);
+}
+
+namespace {
+
+// A run's result as text: a real with all its digits, a string, or "error: " + the message.
+std::string Outcome(ScriptFixture& f, const std::string& program) {
+  const RValue v = f.Run(program);
+  if (v.IsReal()) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v.Real());
+    return buf;
+  }
+  const std::string s = v.ToStdString();
+  if (s.rfind("COMPILE: ", 0) == 0 || s.rfind("RUN: ", 0) == 0)
+    return "error: " + s.substr(s.rfind(": ") + 2);
+  return s;
+}
+
+}  // namespace
+
+// Each operator on reals gives the same result however it is evaluated: folded while
+// compiling, by the numeric forms of local and instance variables, by the general evaluation
+// (an operand that comes from a call has no numeric form), as a condition and as a
+// compound assignment to a variable or an array element.
+TEST(ScriptOperators, EveryEvaluationPathAgrees) {
+  const char* ops[] = {"+",  "-",  "*",  "/",  "div", "mod", "<", "<=", "==", "!=", ">=",
+                       ">",  "=",  "&&", "||", "^^",  "|",   "&", "^",  "<<", ">>"};
+  const std::pair<const char*, const char*> operands[] = {
+      {"7", "-3"},          {"-7.5", "2"},   {"1000000000005", "10"}, {"5", "0"},
+      {"0.1 + 0.2", "0.3"}, {"1", "1.00000000001"}, {"2.5", "1.5"},   {"-1", "60"},
+      {"1", "64"},          {"0.5", "0.49"}, {"-2147483648", "-1"},   {"-6", "-0.4"}};
+  const std::pair<const char*, const char*> compound[] = {
+      {"+", "+="}, {"-", "-="}, {"*", "*="}, {"/", "/="}, {"|", "|="}, {"&", "&="}, {"^", "^="}};
+  ScriptFixture f;
+  f.AddScript("id", "return argument0");
+  ASSERT_TRUE(f.CompileScripts());
+  for (const auto& [a, b] : operands) {
+    const std::string A = std::string("(") + a + ")", B = std::string("(") + b + ")";
+    for (const char* op : ops) {
+      const std::string o = std::string(" ") + op + " ";
+      const std::string folded = Outcome(f, "return " + A + o + B);
+      const std::string where = A + o + B;
+      EXPECT_EQ(Outcome(f, "var a, b; a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "var b; b = " + B + "; return id" + A + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "return " + A + o + "id" + B), folded) << where;
+      const bool error = folded.rfind("error: ", 0) == 0;
+      const std::string truth = error ? folded : std::stod(folded) >= 0.5 ? "1" : "0";
+      EXPECT_EQ(Outcome(f, "var a, b; a = " + A + "; b = " + B + "; if (a" + o + "b) return 1; return 0"),
+                truth) << where;
+    }
+    for (const auto& [op, assign] : compound) {
+      const std::string folded = Outcome(f, "return " + A + " " + op + " " + B);
+      const std::string tail = std::string(" ") + assign + " " + B + "; return ";
+      const std::string where = A + " " + assign + " " + B;
+      EXPECT_EQ(Outcome(f, "var a; a = " + A + "; a" + tail + "a"), folded) << where;
+      EXPECT_EQ(Outcome(f, "a = " + A + "; a" + tail + "a"), folded) << where;
+      EXPECT_EQ(Outcome(f, "var a; a[1] = " + A + "; a[1]" + tail + "a[1]"), folded) << where;
+      EXPECT_EQ(Outcome(f, "global.a = " + A + "; global.a" + tail + "global.a"), folded) << where;
+    }
+  }
 }
 
 TEST(ScriptStatements, Conditions) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,16 @@ void F_count(const RFunctionCall& c, RValue& r) {
   r.SetReal(c.argc + (c.data ? *static_cast<int*>(c.data) : 0));
 }
 
+// One extension function (index 0): argument0 + 1000 * argc.
+struct ExtensionHost : TestHost {
+  bool CallExtensionFunction(int32_t index, CScriptInstance*, CScriptInstance*, int32_t argc,
+                             const RValue* args, RValue& result) override {
+    if (index != 0) return false;
+    result.SetReal(args[0].Real() + 1000 * argc);
+    return true;
+  }
+};
+
 }  // namespace
 
 TEST(ScriptFunctions, RegistrationLookupAndCounts) {
@@ -54,6 +65,58 @@ TEST(ScriptFunctions, RegistrationLookupAndCounts) {
   EXPECT_EQ(index, kFirstScriptFunction);
   EXPECT_EQ(ArgumentCount(f.state, index), -1);
   EXPECT_EQ(f.Real("return twice(4)"), 12.0);
+}
+
+// Built-ins, scripts and extension functions called by their index; an index that names
+// nothing fails without harm, and the caller's argument slots and nesting counts come back
+// whichever way the call ends.
+TEST(ScriptFunctions, CallingByIndex) {
+  ScriptFixture f;
+  ExtensionHost host;
+  f.state.SetHost(&host);
+  host.script_names = {"add", "fails"};
+  host.scripts.push_back(std::make_unique<CCode>("return argument0 + argument1", false));
+  host.scripts.push_back(std::make_unique<CCode>("return nothing_here", false));
+  for (auto& s : host.scripts) ASSERT_TRUE(s->Compile(f.state));
+  const int32_t twice = RegisterFunction(f.state, "twice", F_twice, 1);
+  const int32_t no_handler = RegisterFunction(f.state, "no_handler", nullptr, 0);
+  struct Case {
+    int32_t index;
+    bool ok;
+    const char* result;
+  };
+  const Case cases[] = {
+      {twice, true, "8"},
+      {kFirstScriptFunction, true, "9"},
+      {kFirstExtensionFunction, true, "2004"},
+      {kFirstScriptFunction + 1, false, "ERROR"},
+      {kFirstExtensionFunction + 1, false, "0"},
+      {kFirstScriptFunction + 7, false, "0"},
+      {int32_t(f.state.functions.size()), false, "0"},
+      {no_handler, false, "0"},
+      {-1, false, "0"},
+  };
+  std::array<RValue, kArgumentSlots> args;
+  args[0].SetReal(4);
+  args[1].SetReal(5);
+  f.state.arguments[0].SetReal(77);
+  f.state.argument_top = 1;
+  for (const Case& c : cases) {
+    RValue result("stale");
+    EXPECT_EQ(CallFunction(f.state, c.index, f.self, f.other, args.data(), 2, result), c.ok)
+        << c.index;
+    EXPECT_EQ(result.IsReal() ? std::to_string(int(result.Real())) : result.ToStdString(),
+              c.result)
+        << c.index;
+    EXPECT_EQ(f.state.arguments[0].Real(), 77.0) << c.index;
+    EXPECT_EQ(f.state.argument_top, 1) << c.index;
+    EXPECT_EQ(f.state.call_depth, 0) << c.index;
+    EXPECT_EQ(f.state.run_depth, 0) << c.index;
+  }
+  EXPECT_EQ(args[0].Real(), 4.0);  // the caller's values are copied, not taken
+  // Code that names a built-in without a handler gets an error, not a crash.
+  f.state.SetHost(&f.host);
+  EXPECT_EQ(f.Message("return no_handler()"), "Unknown function or script.");
 }
 
 TEST(ScriptFunctions, ScriptArgumentsAreSavedAndRestored) {

@@ -11,6 +11,10 @@
 
 namespace bk {
 
+namespace {
+constexpr size_t kChunkVertices = 6 * 4096;
+}  // namespace
+
 int CParticleDrawer::ShapeTexture(CTextureTable& table, int shape) {
   if (shape < 0 || shape >= kShapeCount) return -1;
   if (table_ != &table) {
@@ -125,6 +129,9 @@ void CParticleDrawer::Draw(const RParticleSystem& system, const CParticles& worl
               us[i],
               vs[i]};
     vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    // Handed over in chunks: the device joins consecutive quads of one texture and blending
+    // into one draw call anyway, so the buffer here stays small.
+    if (vertices_.size() >= kChunkVertices) emit();
   }
   emit();
   if (additive) graphics.set_blend_mode(0);

@@ -185,6 +185,20 @@ TEST_F(ParticleUpdate, DeflectorsMirrorTheStepAndTakeFriction) {
   }
 }
 
+// A particle stepping into a deflector is sent back before the destroyers look: a destroyer
+// where the step would have ended does not catch it.
+TEST_F(ParticleUpdate, DeflectorsActBeforeDestroyers) {
+  const int t = Type();
+  T(t).speed_min = T(t).speed_max = 2;
+  RParticleSystem& s = System();
+  s.deflectors.push_back({true, 11, 20, 0, 20, 1, 0});
+  s.destroyers.push_back({true, 11, 20, 0, 20, 0});
+  world.Create(s, 10, 10, t, 1);
+  world.Update(s);
+  ASSERT_EQ(s.particles.size(), 1u);
+  EXPECT_NEAR(P(0).x, 8, 1e-9);
+}
+
 TEST_F(ParticleUpdate, ChangersReplaceTakeLooksOrTakeMotion) {
   for (int kind = 0; kind < 3; ++kind) {
     world.Clear();

@@ -109,17 +109,24 @@ void BM_ParticleUpdateAndDraw(benchmark::State& state) {
   results()["drawn"] = double(scene.system->particles.size());
 }
 
-// The same number of 64 × 64 quads, turned, through the instanced blitter.
+// The same number of quads through the instanced blitter, at the particles' mean size (a
+// quarter of the 64 × 64 shape, as the sizes 0.1 to 0.3 give) with the flare's mask.
 void BM_ParticleBlitter(benchmark::State& state) {
   auto video = open_video(state);
   if (!video) return;
   RScene scene;
   const int n = int(scene.system->particles.size());
-  std::vector<uint32_t> image(size_t(kShapeSize * kShapeSize));
+  constexpr int kQuad = 13;
+  std::vector<uint32_t> image(size_t(kQuad * kQuad));
   const std::vector<uint8_t>& mask = particle_shape_masks()[8];
-  for (size_t i = 0; i < image.size(); ++i) image[i] = uint32_t(mask[i]) << 24 | 0xFFFFFFu;
+  for (int y = 0; y < kQuad; ++y)
+    for (int x = 0; x < kQuad; ++x)
+      image[size_t(y * kQuad + x)] =
+          uint32_t(mask[size_t(y * kShapeSize / kQuad * kShapeSize + x * kShapeSize / kQuad)])
+              << 24 |
+          0xFFFFFFu;
   bench::CInstancedBlitter blitter;
-  if (!blitter.Open(kWidth, kHeight, kShapeSize, {image.data()})) {
+  if (!blitter.Open(kWidth, kHeight, kQuad, {image.data()})) {
     state.SkipWithError("OpenGL entry points missing");
     return;
   }

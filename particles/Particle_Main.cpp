@@ -18,6 +18,7 @@ constexpr double kRad = std::numbers::pi / 180.0;
 const RParticleType kNoType{};
 
 double Wrap360(double d) {
+  if (d >= 0 && d < 360.0) return d;
   d = std::fmod(d, 360.0);
   if (d < 0) d += 360.0;
   return d >= 360.0 ? 0.0 : d;
@@ -212,9 +213,17 @@ void CParticles::Update(RParticleSystem& system) {
 void CParticles::Move(RParticleSystem& system) {
   bool attractors = false;
   for (const RAttractor& at : system.attractors) attractors |= at.exists;
+  // The gravity vector of the type met last; particles of one type mostly follow each other.
+  int gravity_type = -1;
+  double gx = 0, gy = 0;
   for (RParticle& p : system.particles) {
     const RParticleType* tp = Type(p.type);
     const RParticleType& t = tp ? *tp : kNoType;
+    if (p.type != gravity_type || !tp) {
+      gravity_type = tp ? p.type : -1;
+      gx = t.grav_amount * std::cos(t.grav_dir * kRad);
+      gy = -t.grav_amount * std::sin(t.grav_dir * kRad);
+    }
     p.xprevious = p.x;
     p.yprevious = p.y;
     p.speed += t.speed_incr;
@@ -227,13 +236,11 @@ void CParticles::Move(RParticleSystem& system) {
       vector = true;
       vx = p.speed * std::cos(p.direction * kRad);
       vy = -p.speed * std::sin(p.direction * kRad);
-      if (t.grav_amount != 0) {
-        vx += t.grav_amount * std::cos(t.grav_dir * kRad);
-        vy -= t.grav_amount * std::sin(t.grav_dir * kRad);
-      }
+      vx += gx;
+      vy += gy;
       for (const RAttractor& at : system.attractors) {
         if (!at.exists || at.dist <= 0 || at.force == 0) continue;
-        const double dx = at.x - p.x, dy = at.y - p.y, d = std::hypot(dx, dy);
+        const double dx = at.x - p.x, dy = at.y - p.y, d = std::sqrt(dx * dx + dy * dy);
         if (!(d > 0 && d <= at.dist)) continue;
         double scale = at.force / d;
         if (at.kind == 1)
@@ -248,7 +255,7 @@ void CParticles::Move(RParticleSystem& system) {
           oy += dy * scale;
         }
       }
-      p.speed = std::hypot(vx, vy);
+      p.speed = std::sqrt(vx * vx + vy * vy);
       p.direction = Wrap360(std::atan2(-vy, vx) / kRad);
     }
     if (t.speed_wiggle == 0 && t.dir_wiggle == 0) {

@@ -106,7 +106,7 @@ void CParticleDrawer::Draw(const RParticleSystem& system, const CParticles& worl
         p.size + triangle(double((int64_t(p.age) + 2 * int64_t(p.seed)) % 16), 16) * t->size_wiggle;
     const double xs = t->xscale * size, ys = t->yscale * size;
     double angle = p.angle + triangle(double((int64_t(p.age) + p.seed) % 16), 16) * t->ang_wiggle;
-    if (t->ang_relative) angle += p.direction;
+    if (t->ang_relative) angle += direction_of(p);
     const double x = p.x + system.x, y = p.y + system.y;
     const uint32_t color = color_to_argb(p.color, std::clamp(p.alpha, 0.0, 1.0));
     const double cx[4] = {-xo * xs, (w - xo) * xs, (w - xo) * xs, -xo * xs};

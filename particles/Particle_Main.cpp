@@ -51,6 +51,16 @@ bool inside_region(double x, double y, double xmin, double xmax, double ymin, do
   return std::fabs(dx) + std::fabs(dy) <= 1;
 }
 
+double direction_of(const RParticle& p) {
+  return p.vector ? Wrap360(std::atan2(-p.vy, p.vx) / kRad) : p.direction;
+}
+
+void settle_direction(RParticle& p) {
+  if (!p.vector) return;
+  p.direction = direction_of(p);
+  p.vector = false;
+}
+
 RParticleType* CParticles::Type(int id) {
   if (id >= kReservedTypeBase) return find_in(reserved, id - kReservedTypeBase);
   return find_in(types, id);
@@ -226,16 +236,28 @@ void CParticles::Move(RParticleSystem& system) {
     }
     p.xprevious = p.x;
     p.yprevious = p.y;
+    const double before = p.speed;
     p.speed += t.speed_incr;
     if (p.speed < 0) p.speed = 0;
-    p.direction += t.dir_incr;
+    if (t.dir_incr != 0) {
+      settle_direction(p);
+      p.direction += t.dir_incr;
+    }
     p.angle += t.ang_incr;
     double vx = 0, vy = 0, ox = 0, oy = 0;
     bool vector = false;
     if (t.grav_amount != 0 || attractors) {
       vector = true;
-      vx = p.speed * std::cos(p.direction * kRad);
-      vy = -p.speed * std::sin(p.direction * kRad);
+      if (p.vector && before > 0) {
+        // The kept vector, scaled to the new speed.
+        const double k = p.speed / before;
+        vx = p.vx * k;
+        vy = p.vy * k;
+      } else {
+        settle_direction(p);
+        vx = p.speed * std::cos(p.direction * kRad);
+        vy = -p.speed * std::sin(p.direction * kRad);
+      }
       vx += gx;
       vy += gy;
       for (const RAttractor& at : system.attractors) {
@@ -256,17 +278,21 @@ void CParticles::Move(RParticleSystem& system) {
         }
       }
       p.speed = std::sqrt(vx * vx + vy * vy);
-      p.direction = Wrap360(std::atan2(-vy, vx) / kRad);
+      p.vx = vx;
+      p.vy = vy;
+      p.vector = true;
     }
     if (t.speed_wiggle == 0 && t.dir_wiggle == 0) {
       if (vector) {
         p.x += vx;
         p.y += vy;
       } else if (p.speed != 0) {
+        settle_direction(p);
         p.x += p.speed * std::cos(p.direction * kRad);
         p.y -= p.speed * std::sin(p.direction * kRad);
       }
     } else {
+      settle_direction(p);
       const double wd = triangle(double((int64_t(p.age) + 3 * int64_t(p.seed)) % 24), 24);
       const double ws = triangle(double((int64_t(p.age) + 4 * int64_t(p.seed)) % 20), 20);
       const double s = p.speed + ws * t.speed_wiggle, d = (p.direction + wd * t.dir_wiggle) * kRad;
@@ -283,6 +309,7 @@ void CParticles::Deflect(RParticleSystem& system) {
     if (!f.exists || !ProperBox(f.xmin, f.xmax, f.ymin, f.ymax)) continue;
     for (RParticle& p : system.particles) {
       if (!inside_region(p.x, p.y, f.xmin, f.xmax, f.ymin, f.ymax, 0)) continue;
+      settle_direction(p);
       if (f.kind == 1) {
         p.direction = Wrap360(180 - p.direction);
         p.x = 2 * p.xprevious - p.x;
@@ -315,6 +342,7 @@ void CParticles::Change(RParticleSystem& system) {
       } else if (c.kind == 2) {
         p.speed = q.speed;
         p.direction = q.direction;
+        p.vector = false;
       } else {
         p = q;
       }

@@ -58,7 +58,17 @@ struct RParticle {
   double alpha = 1, size = 1;
   int image = 0;
   int seed = 0;  // 0..99999, the phase of the wiggles
+  // After a step that turned the motion into a vector (gravity, attractors), the vector is
+  // kept and `direction` is worked out from it only when something needs it: a falling
+  // particle moves on by its vector without turning it into an angle and back every step.
+  double vx = 0, vy = 0;
+  bool vector = false;
 };
+
+// The particle's direction in degrees, [0, 360) when it comes from the vector.
+double direction_of(const RParticle& p);
+// Makes `direction` current (and drops the kept vector).
+void settle_direction(RParticle& p);
 
 struct REmitter {
   bool exists = false;

@@ -116,9 +116,27 @@ TEST_F(ParticleUpdate, MotionAddsIncrementThenGravity) {
   EXPECT_NEAR(P(0).x, 12, 1e-9);
   EXPECT_NEAR(P(0).y, 11, 1e-9);
   EXPECT_NEAR(P(0).speed, std::sqrt(5.0), 1e-9);
-  EXPECT_NEAR(P(0).direction, 360 - std::atan2(1, 2) * 180 / M_PI, 1e-9);
+  EXPECT_NEAR(direction_of(P(0)), 360 - std::atan2(1, 2) * 180 / M_PI, 1e-9);
   EXPECT_EQ(P(0).xprevious, 10);
   EXPECT_EQ(P(0).yprevious, 10);
+}
+
+// Over many steps gravity adds up: the horizontal speed stays, the vertical one grows by the
+// gravity each step, and the direction follows the motion.
+TEST_F(ParticleUpdate, GravityAccumulatesOverSteps) {
+  const int t = Type();
+  T(t).speed_min = T(t).speed_max = 2;
+  T(t).grav_amount = 1;
+  T(t).grav_dir = 270;
+  T(t).life_min = T(t).life_max = 1000;
+  world.Create(System(), 0, 0, t, 1);
+  for (int n = 1; n <= 20; ++n) {
+    world.Update(System());
+    ASSERT_NEAR(P(0).x, 2.0 * n, 1e-9) << n;
+    ASSERT_NEAR(P(0).y, n * (n + 1) / 2.0, 1e-9) << n;
+    ASSERT_NEAR(P(0).speed, std::hypot(2.0, n), 1e-9) << n;
+    ASSERT_NEAR(direction_of(P(0)), 360 - std::atan2(n, 2.0) * 180 / M_PI, 1e-9) << n;
+  }
 }
 
 TEST_F(ParticleUpdate, AttractorForceByKindAndDistance) {

@@ -388,6 +388,7 @@ RParticleType* ActionType(const RFunctionCall& c) {
 REmitter* ActionEmitter(const RFunctionCall& c, bool make) {
   const int id = ArgI(c, 0);
   if (id < 0 || id >= kActionIdLimit) return nullptr;
+  if (!make && !World(c).hidden[CParticles::kActions].exists) return nullptr;
   RParticleSystem& s = ActionSystem(c);
   if (s.emitters.size() <= size_t(id)) {
     if (!make) return nullptr;

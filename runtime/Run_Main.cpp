@@ -218,6 +218,7 @@ void CRuntime::RunStep() {
   RunTriggers(kTriggerEndStep);
   PerformListedEvent(kEvStep, kStepEnd);
   if (!phase("end step")) return;
+  for (IRuntimeFamily* family : families_) family->StepEnd(*this);
   room_->RemoveDestroyed();
   if (g.automatic_draw) DrawRoom();
   for (CBack& b : room_->settings.backgrounds) {

@@ -72,6 +72,9 @@ class IRuntimeFamily {
   virtual void GameEnd(CRuntime& /*runtime*/) {}
   // A room is entered, before its instances are created or carried in.
   virtual void RoomStart(CRuntime& /*runtime*/) {}
+  // Every step after the End Step events, before destroyed instances are removed and the
+  // room is drawn (particle systems advance here).
+  virtual void StepEnd(CRuntime& /*runtime*/) {}
 };
 
 struct RRuntimeOptions {

@@ -1,6 +1,7 @@
 // The families of functions above the runtime. Each one is made here, with the state it
 // needs from the Runner; it registers its functions with the script state and the runtime
 // tells it when the game starts and ends and when a room is entered.
+#include "datastructures/Function_Data_Structures.h"
 #include "runner/Runner.h"
 #include "runtime/Run_Main.h"
 
@@ -8,6 +9,7 @@ namespace bk {
 
 void Runner::AddFamilies() {
   families.clear();
+  families.push_back(MakeDataStructureFamily(*script));
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

@@ -162,3 +162,12 @@ BK_DS_BENCH(grid_add_sum_x100, kGrid, StdGrid, 20, 2000)
 }  // namespace
 
 BENCHMARK_MAIN();
+namespace {
+const char* kLoopOnly =
+    "var p, i, s; p = 0; random_set_seed(1);"
+    "for (i = 0; i < n; i += 1) abs(random(1000000));"
+    "s = 0; for (i = 0; i < n; i += 1) s += abs(p);"
+    "return s;";
+double NoStd(int64_t) { return 0; }
+BK_DS_BENCH(loop_only, kLoopOnly, NoStd, 1000000, 1000000)
+}

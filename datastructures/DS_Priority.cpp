@@ -32,21 +32,15 @@ struct CDS_Priority::RIndex {
 };
 
 CDS_Priority::CDS_Priority(const CDS_Priority& o)
-    : values_(o.values_),
-      priorities_(o.priorities_),
-      min_(o.min_),
-      max_(o.max_),
-      leaves_(o.leaves_),
-      nan_count_(o.nan_count_) {}
+    : values_(o.values_), priorities_(o.priorities_), nan_count_(o.nan_count_) {}
 
 CDS_Priority& CDS_Priority::operator=(const CDS_Priority& o) {
   if (this != &o) {
     values_ = o.values_;
     priorities_ = o.priorities_;
-    min_ = o.min_;
-    max_ = o.max_;
-    leaves_ = o.leaves_;
     nan_count_ = o.nan_count_;
+    trees_[0] = trees_[1] = RTree();
+    leaves_ = 0;
     index_.reset();
   }
   return *this;
@@ -58,39 +52,58 @@ CDS_Priority::~CDS_Priority() = default;
 void CDS_Priority::Clear() {
   values_.clear();
   priorities_.clear();
-  min_.clear();
-  max_.clear();
+  trees_[0] = trees_[1] = RTree();
   leaves_ = 0;
   nan_count_ = 0;
   index_.reset();
 }
 
-int32_t CDS_Priority::Better(int32_t a, int32_t b, bool smallest) const {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  const RValue& pa = priorities_[size_t(a)];
-  const RValue& pb = priorities_[size_t(b)];
-  return (smallest ? ExactlyLess(pb, pa) : ExactlyLess(pa, pb)) ? b : a;
+bool CDS_Priority::NodeLessSlow(const RNode& a, const RNode& b) const {
+  if (a.string != b.string) return !a.string;
+  return priorities_[size_t(a.pos)].String() < priorities_[size_t(b.pos)].String();
 }
 
-void CDS_Priority::UpdateTree(int32_t pos) {
-  size_t i = leaves_ + size_t(pos);
-  min_[i] = max_[i] = pos < Size() ? pos : -1;
-  for (i /= 2; i >= 1; i /= 2) {
-    min_[i] = Better(min_[2 * i], min_[2 * i + 1], true);
-    max_[i] = Better(max_[2 * i], max_[2 * i + 1], false);
-  }
+CDS_Priority::RPair CDS_Priority::BucketPair(size_t bucket, bool smallest) const {
+  RPair pair;
+  const size_t end = std::min(values_.size(), (bucket + 1) * kBucket);
+  for (size_t p = bucket * kBucket; p < end; ++p)
+    pair = Merge(pair, RPair{NodeOf(int32_t(p)), RNode()}, smallest);
+  return pair;
 }
 
-void CDS_Priority::RebuildTree() {
+void CDS_Priority::BuildTree(int which) const {
+  const bool smallest = which == 0;
+  std::vector<RPair>& t = trees_[which].nodes;
+  t.assign(2 * leaves_, RPair());
+  for (size_t b = 0; b < leaves_; ++b) t[leaves_ + b] = BucketPair(b, smallest);
+  for (size_t i = leaves_ - 1; i >= 1; --i) t[i] = Merge(t[2 * i], t[2 * i + 1], smallest);
+  trees_[which].built = true;
+}
+
+// Grows the leaves to hold every position, rebuilding the trees already in use.
+void CDS_Priority::FitTrees() const {
+  if (values_.size() <= leaves_ * kBucket && leaves_ > 0) return;
   leaves_ = 1;
-  while (leaves_ < values_.size()) leaves_ *= 2;
-  min_.assign(2 * leaves_, -1);
-  max_.assign(2 * leaves_, -1);
-  for (size_t p = 0; p < values_.size(); ++p) min_[leaves_ + p] = max_[leaves_ + p] = int32_t(p);
-  for (size_t i = leaves_ - 1; i >= 1; --i) {
-    min_[i] = Better(min_[2 * i], min_[2 * i + 1], true);
-    max_[i] = Better(max_[2 * i], max_[2 * i + 1], false);
+  while (leaves_ * kBucket < values_.size()) leaves_ *= 2;
+  for (int which = 0; which < 2; ++which)
+    if (trees_[which].built) BuildTree(which);
+}
+
+// The priority at pos changed (or pos was emptied). Above a node that keeps its element,
+// unless that element is pos, nothing changes.
+void CDS_Priority::UpdateTrees(int32_t pos) {
+  for (int which = 0; which < 2; ++which) {
+    if (!trees_[which].built) continue;
+    std::vector<RPair>& t = trees_[which].nodes;
+    size_t i = leaves_ + size_t(pos) / kBucket;
+    t[i] = BucketPair(size_t(pos) / kBucket, which == 0);
+    for (i /= 2; i >= 1; i /= 2) {
+      const RPair merged = Merge(t[2 * i], t[2 * i + 1], which == 0);
+      if (merged.best.pos == t[i].best.pos && merged.second.pos == t[i].second.pos &&
+          merged.best.pos != pos && merged.second.pos != pos)
+        break;
+      t[i] = merged;
+    }
   }
 }
 
@@ -112,10 +125,10 @@ void CDS_Priority::Add(const RValue& value, const RValue& priority) {
   values_.push_back(value);
   priorities_.push_back(priority);
   nan_count_ += IsNaNValue(priority);
-  if (values_.size() > leaves_)
-    RebuildTree();
+  if (values_.size() > leaves_ * kBucket)
+    FitTrees();
   else
-    UpdateTree(Size() - 1);
+    UpdateTrees(Size() - 1);
   IndexAdd(Size() - 1);
 }
 
@@ -130,11 +143,12 @@ void CDS_Priority::DeleteAt(int32_t pos) {
   }
   values_.pop_back();
   priorities_.pop_back();
+  // The emptied leaf first, so no node refers to a position past the end.
+  UpdateTrees(last);
   if (pos != last) {
     IndexAdd(pos);
-    UpdateTree(pos);
+    UpdateTrees(pos);
   }
-  UpdateTree(last);
 }
 
 int32_t CDS_Priority::FirstEqualValue(const RValue& value, double precision) const {
@@ -163,7 +177,7 @@ bool CDS_Priority::ChangePriority(const RValue& value, const RValue& priority, d
   if (pos < 0) return false;
   nan_count_ += int32_t(IsNaNValue(priority)) - int32_t(IsNaNValue(priorities_[size_t(pos)]));
   priorities_[size_t(pos)] = priority;
-  UpdateTree(pos);
+  UpdateTrees(pos);
   return true;
 }
 
@@ -188,38 +202,54 @@ int32_t CDS_Priority::ScanExtreme(bool smallest, double precision) const {
   return best;
 }
 
-int32_t CDS_Priority::FirstWithin(const RValue& extreme, bool smallest, double precision) const {
-  const std::vector<int32_t>& tree = smallest ? min_ : max_;
+// The first position whose priority is within the precision of the extreme, and in
+// `before` the extreme of the positions before it (no element when there are none).
+int32_t CDS_Priority::Descend(int which, const RNode& extreme, double precision,
+                              RNode& before) const {
+  const bool smallest = which == 0;
+  const std::vector<RPair>& t = trees_[which].nodes;
+  before = RNode();
   size_t i = 1;
   while (i < leaves_) {
     i *= 2;
-    const int32_t left = tree[i];
-    const int c = left < 0 ? 0 : CompareValues(priorities_[size_t(left)], extreme, precision);
-    if (left < 0 || (smallest ? c > 0 : c < 0)) ++i;
+    const RNode& left = t[i].best;
+    if (left.pos >= 0) {
+      const int c = CompareNodes(left, extreme, precision);
+      if (smallest ? c <= 0 : c >= 0) continue;
+    }
+    before = BetterNode(before, left, smallest);
+    ++i;
   }
-  return int32_t(i - leaves_);
-}
-
-int32_t CDS_Priority::RangeBest(int32_t from, int32_t to, bool smallest) const {
-  const std::vector<int32_t>& tree = smallest ? min_ : max_;
-  int32_t best = -1;
-  for (size_t l = leaves_ + size_t(from), r = leaves_ + size_t(to); l < r; l /= 2, r /= 2) {
-    if (l & 1) best = Better(best, tree[l++], smallest);
-    if (r & 1) best = Better(best, tree[--r], smallest);
+  // The bucket holds such a position; the ones before it count for `before`.
+  const size_t end = std::min(values_.size(), (i - leaves_ + 1) * kBucket);
+  for (size_t p = (i - leaves_) * kBucket; p < end; ++p) {
+    const RNode node = NodeOf(int32_t(p));
+    const int c = CompareNodes(node, extreme, precision);
+    if (smallest ? c <= 0 : c >= 0) return int32_t(p);
+    before = BetterNode(before, node, smallest);
   }
-  return best;
+  return int32_t(end) - 1;
 }
 
 int32_t CDS_Priority::Extreme(bool smallest, double precision) const {
   if (Size() == 0) return -1;
   if (nan_count_ > 0) return ScanExtreme(smallest, precision);
-  const RValue& extreme = priorities_[size_t((smallest ? min_ : max_)[1])];
-  const int32_t first = FirstWithin(extreme, smallest, precision);
-  if (first == 0) return 0;
+  const int which = smallest ? 0 : 1;
+  FitTrees();
+  if (!trees_[which].built) BuildTree(which);
+  const RPair& root = trees_[which].nodes[1];
+  const RNode extreme = root.best;
+  if (root.second.pos < 0) return root.best.pos;
+  // Every other priority lies beyond the second best: when that is outside the
+  // precision, the best is the only candidate.
+  const int beyond = CompareNodes(root.second, extreme, precision);
+  if (smallest ? beyond > 0 : beyond < 0) return root.best.pos;
+  RNode before;
+  const int32_t first = Descend(which, extreme, precision, before);
+  if (before.pos < 0) return first;
   // The scan keeps the first element within the precision of the extreme unless the
   // best element before it was within the precision of that element as well.
-  const int32_t before = RangeBest(0, first, smallest);
-  const int c = CompareValues(priorities_[size_t(before)], priorities_[size_t(first)], precision);
+  const int c = CompareNodes(before, NodeOf(first), precision);
   if (smallest ? c > 0 : c < 0) return first;
   return ScanExtreme(smallest, precision);
 }
@@ -252,7 +282,6 @@ bool CDS_Priority::Read(std::string_view text) {
   values_ = std::move(values);
   priorities_ = std::move(priorities);
   for (const RValue& p : priorities_) nan_count_ += IsNaNValue(p);
-  RebuildTree();
   return true;
 }
 

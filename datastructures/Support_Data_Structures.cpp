@@ -6,24 +6,12 @@
 
 namespace bk {
 
-int CompareReals(double x, double y, double precision) {
-  if (x == y) return 0;
-  const double tolerance =
-      precision > 0 ? precision : kRelativePrecision * std::min(std::fabs(x), std::fabs(y));
-  if (std::fabs(x - y) <= tolerance) return 0;
-  return x < y ? -1 : 1;
-}
-
-int CompareValues(const RValue& a, const RValue& b, double precision) {
-  if (a.IsReal()) return b.IsReal() ? CompareReals(a.RawReal(), b.RawReal(), precision) : -1;
+// At least one of the two is a string.
+int CompareStrings(const RValue& a, const RValue& b) {
+  if (a.IsReal()) return -1;
   if (b.IsReal()) return 1;
   const int c = a.String().compare(b.String());
   return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-bool ExactlyLess(const RValue& a, const RValue& b) {
-  if (a.IsReal()) return !b.IsReal() || a.RawReal() < b.RawReal();
-  return !b.IsReal() && a.String() < b.String();
 }
 
 void CDSWriter::Integer(int32_t v) {

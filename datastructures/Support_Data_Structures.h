@@ -25,12 +25,28 @@ constexpr double kDefaultPrecision = 1e-8;
 constexpr double kRelativePrecision = 1e-12;
 
 // -1, 0 or 1.
-int CompareReals(double a, double b, double precision);
-int CompareValues(const RValue& a, const RValue& b, double precision);
+inline int CompareReals(double x, double y, double precision) {
+  if (x == y) return 0;
+  const double d = x > y ? x - y : y - x;
+  if (d <= precision) return 0;
+  if (precision <= 0) {
+    const double ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+    if (d <= kRelativePrecision * (ax < ay ? ax : ay)) return 0;
+  }
+  return x < y ? -1 : 1;
+}
+int CompareStrings(const RValue& a, const RValue& b);
+inline int CompareValues(const RValue& a, const RValue& b, double precision) {
+  if (a.IsReal() && b.IsReal()) return CompareReals(a.RawReal(), b.RawReal(), precision);
+  return CompareStrings(a, b);
+}
 
 // The exact order behind the comparison: reals by value, then strings byte-wise. NaN is
 // not ordered; callers that need a total order treat it apart.
-bool ExactlyLess(const RValue& a, const RValue& b);
+inline bool ExactlyLess(const RValue& a, const RValue& b) {
+  if (a.IsReal()) return !b.IsReal() || a.RawReal() < b.RawReal();
+  return !b.IsReal() && a.String() < b.String();
+}
 inline bool IsNaNValue(const RValue& v) {
   return v.IsReal() && v.RawReal() != v.RawReal();
 }

@@ -159,15 +159,18 @@ BK_DS_BENCH(priority_add_delete_min, kPriority, StdPriority, 10000, 1000000)
 BK_DS_BENCH(list_add_sort, kList, StdList, 10000, 1000000)
 BK_DS_BENCH(grid_add_sum_x100, kGrid, StdGrid, 20, 2000)
 
-}  // namespace
-
-BENCHMARK_MAIN();
-namespace {
+// The interpreter's share: the loops and calls of the priority workload around cheap
+// built-in functions.
 const char* kLoopOnly =
     "var p, i, s; p = 0; random_set_seed(1);"
     "for (i = 0; i < n; i += 1) abs(random(1000000));"
     "s = 0; for (i = 0; i < n; i += 1) s += abs(p);"
     "return s;";
-double NoStd(int64_t) { return 0; }
-BK_DS_BENCH(loop_only, kLoopOnly, NoStd, 1000000, 1000000)
-}
+BENCHMARK_CAPTURE(Script, loop_only, kLoopOnly)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -13,23 +13,12 @@ CSurfaceTable::~CSurfaceTable() {
   free_all_surfaces();
 }
 
-const RSurface* CSurfaceTable::get(int id) const {
-  if (id < 0 || id >= int(entries_.size()) || !entries_[id].exists) return nullptr;
-  return &entries_[id];
-}
+const RSurface* CSurfaceTable::get(int id) const { return entries_.Get(id); }
 
 int CSurfaceTable::surface_create(int w, int h) {
   const int texture = textures_.create_texture(w, h, true);
   if (texture < 0) return -1;
-  const RSurface entry{texture, w, h, true};
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].exists) {
-      entries_[i] = entry;
-      return int(i);
-    }
-  }
-  entries_.push_back(entry);
-  return int(entries_.size() - 1);
+  return entries_.Add(RSurface{texture, w, h});
 }
 
 void CSurfaceTable::surface_free(int id) {
@@ -37,12 +26,12 @@ void CSurfaceTable::surface_free(int id) {
   if (!s) return;
   if (target_ == id) surface_reset_target();
   textures_.free_texture(s->texture);
-  entries_[id] = RSurface{};
+  entries_.Remove(id);
 }
 
 void CSurfaceTable::free_all_surfaces() {
-  for (int i = 0; i < int(entries_.size()); ++i) surface_free(i);
-  entries_.clear();
+  for (int i = 0; i < entries_.End(); ++i) surface_free(i);
+  entries_.Clear();
   target_ = -1;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/Support_Id_Table.h"
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Texture.h"
 
@@ -14,7 +15,6 @@ namespace bk {
 struct RSurface {
   int texture = -1;
   int width = 0, height = 0;
-  bool exists = false;
 };
 
 class CSurfaceTable {
@@ -53,7 +53,7 @@ class CSurfaceTable {
  private:
   CGraphicsDevice& device_;
   CTextureTable& textures_;
-  std::vector<RSurface> entries_;
+  TIdTable<RSurface> entries_;
   int target_ = -1;
 };
 

@@ -12,10 +12,7 @@ int texture_size_for(int n) {
 
 CTextureTable::~CTextureTable() { free_all_textures(); }
 
-const RTexture* CTextureTable::get(int id) const {
-  if (id < 0 || id >= int(entries_.size()) || !entries_[id].exists) return nullptr;
-  return &entries_[id];
-}
+const RTexture* CTextureTable::get(int id) const { return entries_.Get(id); }
 
 int CTextureTable::create_texture(int w, int h, bool render_target) {
   IDevice* device = device_.device();
@@ -29,15 +26,7 @@ int CTextureTable::create_texture(int w, int h, bool render_target) {
   entry.render_target = render_target;
   entry.handle = device->create_texture(entry.tex_width, entry.tex_height, render_target);
   if (!entry.handle) return -1;
-  entry.exists = true;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].exists) {
-      entries_[i] = entry;
-      return int(i);
-    }
-  }
-  entries_.push_back(entry);
-  return int(entries_.size() - 1);
+  return entries_.Add(entry);
 }
 
 bool CTextureTable::fill_texture(int id, const uint32_t* pixels) {
@@ -80,12 +69,12 @@ void CTextureTable::free_texture(int id) {
   const RTexture* t = get(id);
   if (!t) return;
   if (IDevice* device = device_.device()) device->destroy_texture(t->handle);
-  entries_[id] = RTexture{};
+  entries_.Remove(id);
 }
 
 void CTextureTable::free_all_textures() {
-  for (int i = 0; i < int(entries_.size()); ++i) free_texture(i);
-  entries_.clear();
+  for (int i = 0; i < entries_.End(); ++i) free_texture(i);
+  entries_.Clear();
 }
 
 double CTextureTable::texture_width(int id) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/Support_Bitmap.h"
+#include "support/Support_Id_Table.h"
 #include "graphics/Graphics_D3D.h"
 
 namespace bk {
@@ -20,7 +21,6 @@ struct RTexture {
   int handle = 0;  // the device's texture
   int width = 0, height = 0;
   int tex_width = 0, tex_height = 0;
-  bool exists = false;
   bool render_target = false;
 };
 
@@ -52,7 +52,7 @@ class CTextureTable {
   void free_all_textures();
   bool texture_exists(int id) const { return get(id) != nullptr; }
   const RTexture* get(int id) const;
-  int count() const { return int(entries_.size()); }
+  int count() const { return entries_.End(); }
   // Part of the texture the image covers; 0 for an invalid id.
   double texture_width(int id) const;
   double texture_height(int id) const;
@@ -71,7 +71,7 @@ class CTextureTable {
 
  private:
   CGraphicsDevice& device_;
-  std::vector<RTexture> entries_;
+  TIdTable<RTexture> entries_;
 };
 
 }  // namespace bk

@@ -130,8 +130,7 @@ bool CAudioEngine::Open(const RAudioOptions& options) {
 }
 
 void CAudioEngine::Close() {
-  for (auto& c : channels_)
-    if (c) c->voices.clear();
+  StopAll();
   if (device_ != 0 || sdl_audio_) {
     CQuietStandardError quiet;
     if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -153,57 +152,45 @@ int32_t CAudioEngine::LoadSound(std::span<const uint8_t> bytes) {
   } else if (!DecodeAudio(bytes, s->clip) || s->clip.Frames() == 0) {
     return -1;
   }
-  for (size_t i = 0; i < sounds_.size(); ++i)
-    if (!sounds_[i]) {
-      sounds_[i] = std::move(s);
-      return int32_t(i);
-    }
-  sounds_.push_back(std::move(s));
-  return int32_t(sounds_.size() - 1);
+  return sounds_.Add(std::move(s));
 }
 
 void CAudioEngine::FreeSound(int32_t sound) {
   if (!SoundExists(sound)) return;
   Stop(sound);
-  sounds_[size_t(sound)].reset();
+  sounds_.Remove(sound);
 }
 
 bool CAudioEngine::SoundExists(int32_t sound) const {
-  return sound >= 0 && size_t(sound) < sounds_.size() && sounds_[size_t(sound)];
+  return sounds_.Exists(sound);
 }
 
 int64_t CAudioEngine::SoundMilliseconds(int32_t sound) const {
-  if (!SoundExists(sound)) return 0;
-  const RSound& s = *sounds_[size_t(sound)];
-  if (s.is_midi) return 0;
-  return s.clip.Frames() * 1000 / std::max(1, s.clip.rate);
+  const RSound* s = sounds_.Get(sound);
+  if (!s || s->is_midi) return 0;
+  return s->clip.Frames() * 1000 / std::max(1, s->clip.rate);
 }
 
 int32_t CAudioEngine::CreateChannel(bool three_d) {
   auto c = std::make_unique<RChannel>();
   c->three_d = three_d;
-  for (size_t i = 0; i < channels_.size(); ++i)
-    if (!channels_[i]) {
-      channels_[i] = std::move(c);
-      return int32_t(i);
-    }
-  channels_.push_back(std::move(c));
-  return int32_t(channels_.size() - 1);
+  return channels_.Add(std::move(c));
 }
 
 void CAudioEngine::FreeChannel(int32_t channel) {
-  if (channel >= 0 && size_t(channel) < channels_.size()) channels_[size_t(channel)].reset();
+  channels_.Remove(channel);
 }
 
 void CAudioEngine::Play(int32_t sound, int32_t channel, bool loop, bool primary) {
-  if (!SoundExists(sound) || channel < 0 || size_t(channel) >= channels_.size() ||
-      !channels_[size_t(channel)])
-    return;
+  const std::shared_ptr<RSound>* held = sounds_.SlotOf(sound);
+  RChannel* target = channels_.Get(channel);
+  if (!held || !target) return;
   if (primary)
-    for (auto& c : channels_)
-      if (c) std::erase_if(c->voices, [](const RVoice& v) { return v.primary; });
+    channels_.ForEach([](int, RChannel& c) {
+      std::erase_if(c.voices, [](const RVoice& v) { return v.primary; });
+    });
   RVoice v;
-  v.sound = sounds_[size_t(sound)];
+  v.sound = *held;
   v.sound_id = sound;
   v.loop = loop;
   v.primary = primary;
@@ -211,30 +198,31 @@ void CAudioEngine::Play(int32_t sound, int32_t channel, bool loop, bool primary)
     v.midi = midi_ ? midi_->Start(v.sound->midi, loop, tempo_) : nullptr;
     if (!v.midi) return;
   }
-  channels_[size_t(channel)]->voices.push_back(std::move(v));
+  target->voices.push_back(std::move(v));
 }
 
 void CAudioEngine::Stop(int32_t sound) {
-  for (auto& c : channels_)
-    if (c) std::erase_if(c->voices, [&](const RVoice& v) { return v.sound_id == sound; });
+  channels_.ForEach([&](int, RChannel& c) {
+    std::erase_if(c.voices, [&](const RVoice& v) { return v.sound_id == sound; });
+  });
 }
 
 void CAudioEngine::StopAll() {
-  for (auto& c : channels_)
-    if (c) c->voices.clear();
+  channels_.ForEach([](int, RChannel& c) { c.voices.clear(); });
 }
 
 bool CAudioEngine::IsPlaying(int32_t sound) const {
-  for (const auto& c : channels_)
-    if (c)
-      for (const RVoice& v : c->voices)
-        if (v.sound_id == sound) return true;
-  return false;
+  bool playing = false;
+  channels_.ForEach([&](int, const RChannel& c) {
+    for (const RVoice& v : c.voices) playing = playing || v.sound_id == sound;
+  });
+  return playing;
 }
 
 void CAudioEngine::SetVolume(int32_t channel, int32_t hundredths_db, int32_t fade_ms) {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
-  RChannel& c = *channels_[size_t(channel)];
+  RChannel* found = channels_.Get(channel);
+  if (!found) return;
+  RChannel& c = *found;
   c.volume_target = std::clamp(hundredths_db, kVolumeSilent, 0);
   const int64_t frames = int64_t(std::max(fade_ms, 0)) * kMixRate / 1000;
   if (frames <= 0) {
@@ -247,41 +235,39 @@ void CAudioEngine::SetVolume(int32_t channel, int32_t hundredths_db, int32_t fad
 }
 
 int32_t CAudioEngine::Volume(int32_t channel) const {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return 0;
-  return int32_t(std::lround(channels_[size_t(channel)]->volume));
+  const RChannel* c = channels_.Get(channel);
+  return c ? int32_t(std::lround(c->volume)) : 0;
 }
 
 void CAudioEngine::SetPan(int32_t channel, int32_t pan) {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
-  channels_[size_t(channel)]->pan = std::clamp(pan, -10000, 10000);
+  if (RChannel* c = channels_.Get(channel)) c->pan = std::clamp(pan, -10000, 10000);
 }
 
 void CAudioEngine::SetEffects(int32_t channel, std::span<const EffectType> list) {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return;
-  RChannel& c = *channels_[size_t(channel)];
+  RChannel* found = channels_.Get(channel);
+  if (!found) return;
+  RChannel& c = *found;
   c.effects.clear();
   for (EffectType t : list) c.effects.push_back(MakeEffect(t, kMixRate));
   c.tail = 0;
 }
 
 CAudioEffect* CAudioEngine::FindEffect(int32_t channel, EffectType type) {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)])
-    return nullptr;
-  for (auto& e : channels_[size_t(channel)]->effects)
+  RChannel* c = channels_.Get(channel);
+  if (!c) return nullptr;
+  for (auto& e : c->effects)
     if (e->type() == type) return e.get();
   return nullptr;
 }
 
 int32_t CAudioEngine::EffectCount(int32_t channel) const {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)]) return 0;
-  return int32_t(channels_[size_t(channel)]->effects.size());
+  const RChannel* c = channels_.Get(channel);
+  return c ? int32_t(c->effects.size()) : 0;
 }
 
 R3DSettings* CAudioEngine::Settings3D(int32_t channel) {
-  if (channel < 0 || size_t(channel) >= channels_.size() || !channels_[size_t(channel)] ||
-      !channels_[size_t(channel)]->three_d)
-    return nullptr;
-  return &channels_[size_t(channel)]->s3d;
+  RChannel* c = channels_.Get(channel);
+  return c && c->three_d ? &c->s3d : nullptr;
 }
 
 void CAudioEngine::SetMasterVolume(int32_t hundredths_db) {
@@ -290,10 +276,10 @@ void CAudioEngine::SetMasterVolume(int32_t hundredths_db) {
 
 void CAudioEngine::SetMasterTempo(double factor) {
   tempo_ = factor;
-  for (auto& c : channels_)
-    if (c)
-      for (RVoice& v : c->voices)
-        if (v.midi) v.midi->SetTempo(factor);
+  channels_.ForEach([&](int, RChannel& c) {
+    for (RVoice& v : c.voices)
+      if (v.midi) v.midi->SetTempo(factor);
+  });
 }
 
 bool CAudioEngine::RenderVoice(RVoice& v, const RChannel& c, float* buf, int32_t frames) {
@@ -382,9 +368,7 @@ void CAudioEngine::Mix(float* out, int32_t frames) {
   const double master = GainFromHundredths(master_);
   chan_.resize(size_t(2 * frames));
   float* buf = chan_.data();
-  for (auto& cp : channels_) {
-    if (!cp) continue;
-    RChannel& c = *cp;
+  channels_.ForEach([&](int, RChannel& c) {
     const double volume_start = c.volume;
     const int64_t fading = std::min<int64_t>(c.fade_left, frames);
     // Fades move on whether or not anything plays.
@@ -392,7 +376,7 @@ void CAudioEngine::Mix(float* out, int32_t frames) {
       c.fade_left -= fading;
       c.volume = c.fade_left == 0 ? c.volume_target : c.volume + c.volume_step * double(fading);
     }
-    if (c.voices.empty() && c.tail <= 0) continue;
+    if (c.voices.empty() && c.tail <= 0) return;
     std::fill(buf, buf + 2 * frames, 0.0f);
     std::erase_if(c.voices, [&](RVoice& v) { return !RenderVoice(v, c, buf, frames); });
     // Volume, as a ramp in decibels while fading.
@@ -447,7 +431,7 @@ void CAudioEngine::Mix(float* out, int32_t frames) {
       out[2 * i] += buf[2 * i] * left;
       out[2 * i + 1] += buf[2 * i + 1] * right;
     }
-  }
+  });
   frames_mixed_ += frames;
 }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Support_Id_Table.h"
 #include "platform/Platform_Audio_Effects.h"
 
 namespace bk::platform {
@@ -123,8 +124,9 @@ class CAudioEngine {
   void Output(int64_t frames);
   bool RenderVoice(RVoice& v, const RChannel& c, float* buf, int32_t frames);
 
-  std::vector<std::shared_ptr<RSound>> sounds_;
-  std::vector<std::unique_ptr<RChannel>> channels_;
+  // Sounds are shared with the voices playing them; channels keep their address.
+  TIdTable<RSound, std::shared_ptr<RSound>> sounds_;
+  TIdTable<RChannel, std::unique_ptr<RChannel>> channels_;
   int32_t master_ = 0;
   double tempo_ = 1;
   int64_t total_us_ = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/Support_Id_Table.h"
 #include "platform/Platform_GL.h"
 #include "platform/Platform_Window.h"
 
@@ -143,7 +144,7 @@ class CGLDevice final : public IDevice {
 
   ~CGLDevice() override {
     if (!gl_.DeleteTextures) return;
-    for (auto& t : textures_) release_texture(t);
+    textures_.ForEach([this](int, RTextureRecord& t) { release_texture(t); });
     release_backbuffer();
     if (samplers_[0]) gl_.DeleteSamplers(4, samplers_);
     if (vbo_) gl_.DeleteBuffers(1, &vbo_);
@@ -200,7 +201,6 @@ class CGLDevice final : public IDevice {
     gl_.FrontFace(GL_CCW);
     gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl_.CullFace(GL_BACK);
-    textures_.emplace_back();  // handle 0 is "no texture"
 
     if (!create_backbuffer(error)) return false;
     apply_gl_states();
@@ -245,14 +245,7 @@ class CGLDevice final : public IDevice {
         return 0;
       }
     }
-    for (size_t i = 1; i < textures_.size(); ++i) {
-      if (textures_[i].name == 0) {
-        textures_[i] = rec;
-        return int(i);
-      }
-    }
-    textures_.push_back(rec);
-    return int(textures_.size() - 1);
+    return textures_.Add(rec);
   }
 
   bool upload_texture(int handle, int x, int y, int w, int h, const uint32_t* pixels, int stride) override {
@@ -274,7 +267,7 @@ class CGLDevice final : public IDevice {
     if (batch_key_.texture == handle) flush();
     if (target_ == handle) set_render_target(0);
     release_texture(*rec);
-    *rec = RTextureRecord{};
+    textures_.Remove(handle);
     bound_texture_dirty_ = true;
   }
 
@@ -290,9 +283,9 @@ class CGLDevice final : public IDevice {
     // destination-alpha blend factors read 1 there.
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, handle == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
     int w = bb_width_, h = bb_height_;
-    if (handle) {
-      w = textures_[handle].width;
-      h = textures_[handle].height;
+    if (const RTextureRecord* rec = textures_.Get(handle)) {
+      w = rec->width;
+      h = rec->height;
     }
     set_viewport({0, 0, w, h});
     return true;
@@ -528,14 +521,11 @@ class CGLDevice final : public IDevice {
     return r;
   }
 
-  RTextureRecord* find(int handle) {
-    if (handle <= 0 || size_t(handle) >= textures_.size() || textures_[handle].name == 0) return nullptr;
-    return &textures_[handle];
-  }
+  RTextureRecord* find(int handle) { return textures_.Get(handle); }
 
   GLuint framebuffer_of(int handle) const {
-    if (handle <= 0 || size_t(handle) >= textures_.size()) return backbuffer_fbo_;
-    return textures_[handle].framebuffer ? textures_[handle].framebuffer : backbuffer_fbo_;
+    const RTextureRecord* rec = textures_.Get(handle);
+    return rec && rec->framebuffer ? rec->framebuffer : backbuffer_fbo_;
   }
 
   void release_texture(RTextureRecord& rec) {
@@ -695,7 +685,7 @@ class CGLDevice final : public IDevice {
   GLuint backbuffer_rb_[2] = {0, 0};
   bool bb_has_rgb_only_ = true;
   int bb_width_ = 0, bb_height_ = 0;
-  std::vector<RTextureRecord> textures_;
+  TIdTable<RTextureRecord> textures_{1};  // handle 0 is "no texture"
   GLuint bound_texture_ = 0;
   bool bound_texture_dirty_ = true;
   int target_ = 0;

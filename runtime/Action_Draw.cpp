@@ -5,27 +5,25 @@
 #include <string>
 
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Graphics_Args.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Text.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 #include "script/Function_Misc.h"
 
 namespace bk {
 
 namespace {
 
+using namespace args;
+
 CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
 RDrawState& Draw(const RFunctionCall& c) { return RT(c).DrawState(); }
 CInstance* Self(const RFunctionCall& c) { return static_cast<CInstance*>(c.self); }
-double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
-bool AB(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
-std::string AText(const RFunctionCall& c, int i) {
-  return c.args[i].IsString() ? c.args[i].ToStdString() : text_from_real(c.args[i].Real());
-}
 
 // The offset that relative actions add to their coordinates: the instance's position.
 struct ROffset {
@@ -36,14 +34,8 @@ ROffset Offset(const RFunctionCall& c) {
   if (!RT(c).g.argument_relative || !s) return {};
   return {s->x, s->y};
 }
-CGraphicsDevice* Device(const RFunctionCall& c) {
-  CGraphics* g = Draw(c).Graphics();
-  return g && g->device.ready() ? &g->device : nullptr;
-}
-CTextureTable* Textures(const RFunctionCall& c) {
-  CGraphics* g = Draw(c).Graphics();
-  return g && g->device.ready() ? g->textures.get() : nullptr;
-}
+CGraphicsDevice* Device(const RFunctionCall& c) { return drawing_args::Device(Draw(c)); }
+CTextureTable* Textures(const RFunctionCall& c) { return drawing_args::Textures(Draw(c)); }
 
 // The colours of the health action's menus, in menu order.
 constexpr int kMenuColors[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080, 0x008000, 0x008080, 0x800000,
@@ -54,35 +46,35 @@ void F_action_draw_sprite(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
   RDrawState& d = Draw(c);
   CTextureTable* t = Textures(c);
-  const RImageStrip strip = sprite_strip(d, AI(c, 0));
+  const RImageStrip strip = sprite_strip(d, Int(c, 0));
   if (!t || strip.textures.empty()) return;
   // Sub-image -1 is the instance's current one.
-  int index = AI(c, 3);
+  int index = Int(c, 3);
   if (index == -1) index = Self(c) ? RoundInt32(std::floor(Self(c)->image_index)) : 0;
-  draw_image(*t, strip, index, A(c, 1) + o.x, A(c, 2) + o.y);
+  draw_image(*t, strip, index, Real(c, 1) + o.x, Real(c, 2) + o.y);
 }
 
 void F_action_draw_background(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
   RDrawState& d = Draw(c);
   CTextureTable* t = Textures(c);
-  const RImageStrip strip = background_strip(d, AI(c, 0));
+  const RImageStrip strip = background_strip(d, Int(c, 0));
   if (!t || strip.textures.empty()) return;
-  if (AB(c, 3))
-    draw_image_tiled(*t, strip, 0, A(c, 1) + o.x, A(c, 2) + o.y, 1, 1, 0xFFFFFF, 1, visible_area(d));
+  if (Bool(c, 3))
+    draw_image_tiled(*t, strip, 0, Real(c, 1) + o.x, Real(c, 2) + o.y, 1, 1, 0xFFFFFF, 1, visible_area(d));
   else
-    draw_image(*t, strip, 0, A(c, 1) + o.x, A(c, 2) + o.y);
+    draw_image(*t, strip, 0, Real(c, 1) + o.x, Real(c, 2) + o.y);
 }
 
 void F_action_draw_text(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), A(c, 1) + o.x, A(c, 2) + o.y, AText(c, 0), -1, -1);
+  draw_text(Draw(c), Real(c, 1) + o.x, Real(c, 2) + o.y, drawing_args::Text(c, 0), -1, -1);
 }
 
 void F_action_draw_text_transformed(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
   RDrawState& d = Draw(c);
-  draw_text_general(d, A(c, 1) + o.x, A(c, 2) + o.y, AText(c, 0), -1, -1, A(c, 3), A(c, 4), A(c, 5), d.color,
+  draw_text_general(d, Real(c, 1) + o.x, Real(c, 2) + o.y, drawing_args::Text(c, 0), -1, -1, Real(c, 3), Real(c, 4), Real(c, 5), d.color,
                     d.color, d.color, d.color, d.alpha);
 }
 
@@ -92,34 +84,34 @@ struct RBox {
 };
 RBox Box(const RFunctionCall& c) {
   const ROffset o = Offset(c);
-  return {A(c, 0) + o.x, A(c, 1) + o.y, A(c, 2) + o.x, A(c, 3) + o.y};
+  return {Real(c, 0) + o.x, Real(c, 1) + o.y, Real(c, 2) + o.x, Real(c, 3) + o.y};
 }
 
 // The shape actions take 0 for filled and 1 for an outline.
 void F_action_draw_rectangle(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  if (auto* dev = Device(c)) draw_rectangle(*dev, b.x1, b.y1, b.x2, b.y2, AB(c, 4), Draw(c).color, Draw(c).alpha);
+  if (auto* dev = Device(c)) draw_rectangle(*dev, b.x1, b.y1, b.x2, b.y2, Bool(c, 4), Draw(c).color, Draw(c).alpha);
 }
 void F_action_draw_gradient_hor(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  const int c1 = AI(c, 4), c2 = AI(c, 5);
+  const int c1 = Int(c, 4), c2 = Int(c, 5);
   if (auto* dev = Device(c)) draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false, Draw(c).alpha);
 }
 void F_action_draw_gradient_vert(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  const int c1 = AI(c, 4), c2 = AI(c, 5);
+  const int c1 = Int(c, 4), c2 = Int(c, 5);
   if (auto* dev = Device(c)) draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false, Draw(c).alpha);
 }
 void F_action_draw_ellipse(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   RDrawState& d = Draw(c);
-  if (auto* dev = Device(c)) draw_ellipse(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, AB(c, 4), d.color, d.alpha);
+  if (auto* dev = Device(c)) draw_ellipse(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Bool(c, 4), d.color, d.alpha);
 }
 void F_action_draw_ellipse_gradient(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   RDrawState& d = Draw(c);
   if (auto* dev = Device(c))
-    draw_ellipse_color(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, AI(c, 4), AI(c, 5), false, d.alpha);
+    draw_ellipse_color(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Int(c, 4), Int(c, 5), false, d.alpha);
 }
 void F_action_draw_line(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
@@ -127,34 +119,34 @@ void F_action_draw_line(const RFunctionCall& c, RValue&) {
 }
 void F_action_draw_arrow(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  if (auto* dev = Device(c)) draw_arrow(*dev, b.x1, b.y1, b.x2, b.y2, A(c, 4), Draw(c).color, Draw(c).alpha);
+  if (auto* dev = Device(c)) draw_arrow(*dev, b.x1, b.y1, b.x2, b.y2, Real(c, 4), Draw(c).color, Draw(c).alpha);
 }
 
 void F_action_draw_variable(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), A(c, 1) + o.x, A(c, 2) + o.y, AText(c, 0), -1, -1);
+  draw_text(Draw(c), Real(c, 1) + o.x, Real(c, 2) + o.y, drawing_args::Text(c, 0), -1, -1);
 }
 void F_action_draw_score(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), A(c, 0) + o.x, A(c, 1) + o.y, AText(c, 2) + std::to_string(RT(c).g.score), -1, -1);
+  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y, drawing_args::Text(c, 2) + std::to_string(RT(c).g.score), -1, -1);
 }
 void F_action_draw_life(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), A(c, 0) + o.x, A(c, 1) + o.y, AText(c, 2) + std::to_string(RT(c).g.lives), -1, -1);
+  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y, drawing_args::Text(c, 2) + std::to_string(RT(c).g.lives), -1, -1);
 }
 // One image of the sprite per life, side by side from (x, y).
 void F_action_draw_life_images(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
   CTextureTable* t = Textures(c);
-  const RImageStrip strip = sprite_strip(Draw(c), AI(c, 2));
+  const RImageStrip strip = sprite_strip(Draw(c), Int(c, 2));
   if (!t || strip.textures.empty()) return;
-  for (int32_t i = 0; i < RT(c).g.lives; ++i) draw_image(*t, strip, 0, A(c, 0) + o.x + double(i) * strip.width, A(c, 1) + o.y);
+  for (int32_t i = 0; i < RT(c).g.lives; ++i) draw_image(*t, strip, 0, Real(c, 0) + o.x + double(i) * strip.width, Real(c, 1) + o.y);
 }
 // The health bar: back colour 0 none, then the menu colours; bar colour 0 green to red,
 // 1 white to black, then the menu colours.
 void F_action_draw_health(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  const int back = AI(c, 4), bar = AI(c, 5);
+  const int back = Int(c, 4), bar = Int(c, 5);
   int mincol = 0x0000FF, maxcol = 0x00FF00;
   if (bar == 1) {
     mincol = 0x000000;
@@ -169,30 +161,30 @@ void F_action_draw_health(const RFunctionCall& c, RValue&) {
                    healthbar_color(health, mincol, maxcol), 0, show_back, true, Draw(c).alpha);
 }
 
-void F_action_color(const RFunctionCall& c, RValue&) { Draw(c).color = AI(c, 0); }
+void F_action_color(const RFunctionCall& c, RValue&) { Draw(c).color = Int(c, 0); }
 // The font (one that does not exist is the built-in one) and the horizontal alignment.
 void F_action_font(const RFunctionCall& c, RValue&) {
   RDrawState& d = Draw(c);
-  const int font = AI(c, 0);
+  const int font = Int(c, 0);
   d.font = d.resources && font >= 0 && d.resources->fonts.Get(font) ? font : -1;
-  const int align = AI(c, 1);
+  const int align = Int(c, 1);
   d.halign = align == 1 || align == 2 ? align : 0;
 }
 void F_action_draw_font(const RFunctionCall& c, RValue&) {
   RDrawState& d = Draw(c);
-  const int font = AI(c, 0);
+  const int font = Int(c, 0);
   d.font = d.resources && font >= 0 && d.resources->fonts.Get(font) ? font : -1;
 }
 // 0 switches, 1 makes the window a window, 2 makes it full screen.
 void F_action_fullscreen(const RFunctionCall& c, RValue&) {
   CGraphics* g = Draw(c).Graphics();
   if (!g) return;
-  const int how = AI(c, 0);
+  const int how = Int(c, 0);
   g->window.set_fullscreen(how == 1 ? false : how == 2 ? true : !g->window.fullscreen());
 }
 // The screen as it is drawn so far, as PNG or bitmap by the file name's extension.
 void F_action_snapshot(const RFunctionCall& c, RValue&) {
-  const std::string name = AText(c, 0);
+  const std::string name = drawing_args::Text(c, 0);
   if (name.empty()) {
     ReportActionError(c.state, "Trying to save screen to empty image file name.", false);
     return;

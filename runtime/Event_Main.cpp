@@ -233,18 +233,10 @@ void CRuntime::PerformEventAll(int32_t type, int32_t number) {
 }
 
 void CRuntime::PerformListedEvent(int32_t type, int32_t number) {
-  if (!room_) return;
-  for (int32_t o : EventList(type, number)) {
-    const size_t count = room_->ObjectInstances(o).size();
-    for (size_t i = 0; i < count; ++i) {
-      const auto& list = room_->ObjectInstances(o);
-      if (i >= list.size()) break;
-      CInstance* inst = list[i];
-      if (!inst->IsLive()) continue;
-      PerformEvent(inst, inst, type, number);
-      if (Pending()) return;
-    }
-  }
+  ForEachListedInstance(type, number, [&](CInstance* inst) {
+    PerformEvent(inst, inst, type, number);
+    return !Pending();
+  });
 }
 
 void CRuntime::RunTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline,

@@ -4,13 +4,14 @@
 #include "runtime/Instance_Collision.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 
 namespace bk {
 namespace {
 
+using namespace args;
+
 CInstance* AsInstance(CScriptInstance* inst) { return dynamic_cast<CInstance*>(inst); }
-double Arg(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-int32_t IntArg(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
 
 // Visits the live instances an object argument names until visit returns true; returns
 // the instance it stopped at, or null.
@@ -90,11 +91,11 @@ CInstance* FirstMetInRoom(const CRunRoom& room, const CInstance& self, bool soli
 CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
   const CRuntime* runtime = dynamic_cast<const CRuntime*>(&c.state.Host());
   if (runtime && target == kOwnerAll) {
-    return AtPlace(c, Arg(c, 0), Arg(c, 1), [&](CInstance& self) {
+    return AtPlace(c, Real(c, 0), Real(c, 1), [&](CInstance& self) {
       return runtime->Room() ? FirstMetInRoom(*runtime->Room(), self, solid_only) : nullptr;
     });
   }
-  return AtPlace(c, Arg(c, 0), Arg(c, 1), [&](CInstance& self) {
+  return AtPlace(c, Real(c, 0), Real(c, 1), [&](CInstance& self) {
     return FindCandidate(c, target, [&](CInstance& other) {
       return (!solid_only || other.solid) && BoxesOverlap(BoxOf(self), BoxOf(other)) &&
              CollidesWith(self, other, true);
@@ -105,54 +106,54 @@ CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
 void F_place_free(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, true)); }
 void F_place_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, false)); }
 void F_place_meeting(const RFunctionCall& c, RValue& r) {
-  SetBool(r, MetAt(c, IntArg(c, 2), false) != nullptr);
+  SetBool(r, MetAt(c, Int(c, 2), false) != nullptr);
 }
-void F_instance_place(const RFunctionCall& c, RValue& r) { SetId(r, MetAt(c, IntArg(c, 2), false)); }
+void F_instance_place(const RFunctionCall& c, RValue& r) { SetId(r, MetAt(c, Int(c, 2), false)); }
 
 CInstance* AtPoint(const RFunctionCall& c, int32_t target) {
-  double x = Arg(c, 0), y = Arg(c, 1);
+  double x = Real(c, 0), y = Real(c, 1);
   return FindCandidate(c, target, [&](CInstance& inst) { return ContainsPoint(inst, x, y, true); });
 }
 void F_position_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !AtPoint(c, kOwnerAll)); }
 void F_position_meeting(const RFunctionCall& c, RValue& r) {
-  SetBool(r, AtPoint(c, IntArg(c, 2)) != nullptr);
+  SetBool(r, AtPoint(c, Int(c, 2)) != nullptr);
 }
-void F_instance_position(const RFunctionCall& c, RValue& r) { SetId(r, AtPoint(c, IntArg(c, 2))); }
+void F_instance_position(const RFunctionCall& c, RValue& r) { SetId(r, AtPoint(c, Int(c, 2))); }
 
 // The collision_ functions: the shape's arguments, then obj, prec, notme.
 template <class Meets>
 void CollisionFunction(const RFunctionCall& c, RValue& r, int first_flag, Meets meets) {
-  int32_t target = IntArg(c, first_flag);
-  bool precise = Arg(c, first_flag + 1) >= 0.5;
-  bool not_me = Arg(c, first_flag + 2) > 0.5;
+  int32_t target = Int(c, first_flag);
+  bool precise = Real(c, first_flag + 1) >= 0.5;
+  bool not_me = Real(c, first_flag + 2) > 0.5;
   SetId(r, FindCandidate(c, target, [&](CInstance& inst) {
           return !(not_me && &inst == c.self) && meets(inst, precise);
         }));
 }
 void F_collision_point(const RFunctionCall& c, RValue& r) {
   CollisionFunction(c, r, 2, [&](CInstance& i, bool p) {
-    return ContainsPoint(i, Arg(c, 0), Arg(c, 1), p);
+    return ContainsPoint(i, Real(c, 0), Real(c, 1), p);
   });
 }
 void F_collision_rectangle(const RFunctionCall& c, RValue& r) {
   CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsRectangle(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+    return MeetsRectangle(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
   });
 }
 void F_collision_circle(const RFunctionCall& c, RValue& r) {
-  double x = Arg(c, 0), y = Arg(c, 1), radius = Arg(c, 2);
+  double x = Real(c, 0), y = Real(c, 1), radius = Real(c, 2);
   CollisionFunction(c, r, 3, [&](CInstance& i, bool p) {
     return MeetsEllipse(i, x - radius, y - radius, x + radius, y + radius, p);
   });
 }
 void F_collision_ellipse(const RFunctionCall& c, RValue& r) {
   CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsEllipse(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+    return MeetsEllipse(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
   });
 }
 void F_collision_line(const RFunctionCall& c, RValue& r) {
   CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsLine(i, Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3), p);
+    return MeetsLine(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
   });
 }
 

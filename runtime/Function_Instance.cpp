@@ -8,18 +8,18 @@
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 #include "script/Function_Math.h"
 
 namespace bk {
 namespace {
 
+using namespace args;
+
 constexpr double kPi = 3.14159265358979323846;
 
 CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
 CInstance* Self(const RFunctionCall& c) { return dynamic_cast<CInstance*>(c.self); }
-double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
-bool B(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
 void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
 bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
 
@@ -57,7 +57,7 @@ bool DescendsFrom(const GameResources& res, int32_t object, int32_t ancestor) {
 // ---------------------------------------------------------------- finding
 
 void F_instance_find(const RFunctionCall& c, RValue& r) {
-  const int32_t target = AI(c, 0), n = AI(c, 1);
+  const int32_t target = Int(c, 0), n = Int(c, 1);
   r.SetReal(kOwnerNoone);
   if (target >= kFirstInstanceId && n != 0) return;
   std::vector<CInstance*> list = Targets(c, target);
@@ -66,10 +66,10 @@ void F_instance_find(const RFunctionCall& c, RValue& r) {
 
 // Nearest (sign 1) or furthest (sign -1): the first in list order wins a tie.
 void Extreme(const RFunctionCall& c, RValue& r, double sign) {
-  const int32_t target = AI(c, 2);
+  const int32_t target = Int(c, 2);
   r.SetReal(kOwnerNoone);
   if (target != kOwnerAll && (target < 0 || target >= kFirstInstanceId)) return;
-  const double px = A(c, 0), py = A(c, 1);
+  const double px = Real(c, 0), py = Real(c, 1);
   CInstance* best = nullptr;
   double best_d = 0;
   for (CInstance* inst : Targets(c, target)) {
@@ -97,7 +97,7 @@ void F_instance_copy(const RFunctionCall& c, RValue& r) {
   copy->id = id;
   copy->destroyed = false;
   copy->deactivated = false;
-  if (B(c, 0)) rt.PerformEvent(copy, copy, kEvCreate, 0);
+  if (Bool(c, 0)) rt.PerformEvent(copy, copy, kEvCreate, 0);
   r.SetReal(id);
 }
 
@@ -123,11 +123,11 @@ bool CheckChangeTarget(const RFunctionCall& c, int32_t obj) {
   return false;
 }
 void F_instance_change(const RFunctionCall& c, RValue&) {
-  const int32_t obj = AI(c, 0);
-  if (CheckChangeTarget(c, obj)) ChangeInstance(RT(c), Self(c), obj, B(c, 1));
+  const int32_t obj = Int(c, 0);
+  if (CheckChangeTarget(c, obj)) ChangeInstance(RT(c), Self(c), obj, Bool(c, 1));
 }
 void F_instance_sprite(const RFunctionCall& c, RValue&) {
-  const int32_t spr = AI(c, 0);
+  const int32_t spr = Int(c, 0);
   if (!RT(c).res.sprites.Exists(spr)) {
     ReportActionError(c.state, "Setting instance to non-existing sprite: " + std::to_string(spr),
                       false);
@@ -143,12 +143,12 @@ std::vector<CInstance*> AtPoint(const RFunctionCall& c, double x, double y) {
   return out;
 }
 void F_position_destroy(const RFunctionCall& c, RValue&) {
-  for (CInstance* inst : AtPoint(c, A(c, 0), A(c, 1))) RT(c).DestroyInstance(inst);
+  for (CInstance* inst : AtPoint(c, Real(c, 0), Real(c, 1))) RT(c).DestroyInstance(inst);
 }
 void F_position_change(const RFunctionCall& c, RValue&) {
-  const int32_t obj = AI(c, 2);
+  const int32_t obj = Int(c, 2);
   if (!CheckChangeTarget(c, obj)) return;
-  for (CInstance* inst : AtPoint(c, A(c, 0), A(c, 1))) ChangeInstance(RT(c), inst, obj, B(c, 3));
+  for (CInstance* inst : AtPoint(c, Real(c, 0), Real(c, 1))) ChangeInstance(RT(c), inst, obj, Bool(c, 3));
 }
 
 // ---------------------------------------------------------------- activation
@@ -169,18 +169,18 @@ void Deactivate(const RFunctionCall& c, const std::vector<CInstance*>& list) {
 void F_instance_deactivate_all(const RFunctionCall& c, RValue&) {
   std::vector<CInstance*> list;
   for (CInstance* inst : Targets(c, kOwnerAll))
-    if (!(B(c, 0) && inst == c.self)) list.push_back(inst);
+    if (!(Bool(c, 0) && inst == c.self)) list.push_back(inst);
   Deactivate(c, list);
 }
 void F_instance_deactivate_object(const RFunctionCall& c, RValue&) {
-  Deactivate(c, Targets(c, AI(c, 0)));
+  Deactivate(c, Targets(c, Int(c, 0)));
 }
 void F_instance_deactivate_region(const RFunctionCall& c, RValue&) {
-  const bool inside = B(c, 4), notme = B(c, 5);
+  const bool inside = Bool(c, 4), notme = Bool(c, 5);
   std::vector<CInstance*> list;
   for (CInstance* inst : Targets(c, kOwnerAll)) {
     if (notme && inst == c.self) continue;
-    if (OutsideRegion(*inst, A(c, 0), A(c, 1), A(c, 2), A(c, 3)) != inside) list.push_back(inst);
+    if (OutsideRegion(*inst, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3)) != inside) list.push_back(inst);
   }
   Deactivate(c, list);
 }
@@ -202,7 +202,7 @@ void F_instance_activate_all(const RFunctionCall& c, RValue&) {
   Activate(c, [](const CInstance&) { return true; });
 }
 void F_instance_activate_object(const RFunctionCall& c, RValue&) {
-  const int32_t target = AI(c, 0);
+  const int32_t target = Int(c, 0);
   const GameResources& res = RT(c).res;
   Activate(c, [&](const CInstance& inst) {
     if (target == kOwnerAll) return true;
@@ -213,9 +213,9 @@ void F_instance_activate_object(const RFunctionCall& c, RValue&) {
   });
 }
 void F_instance_activate_region(const RFunctionCall& c, RValue&) {
-  const bool inside = B(c, 4);
+  const bool inside = Bool(c, 4);
   Activate(c, [&](const CInstance& inst) {
-    return OutsideRegion(inst, A(c, 0), A(c, 1), A(c, 2), A(c, 3)) != inside;
+    return OutsideRegion(inst, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3)) != inside;
   });
 }
 
@@ -239,13 +239,13 @@ bool FreeAt(CRuntime& rt, CInstance& self, double x, double y, bool solid_only) 
 void F_move_towards_point(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->SetHspeed(A(c, 0) - s->x);
-  s->SetVspeed(A(c, 1) - s->y);
-  s->SetSpeed(A(c, 2));
+  s->SetHspeed(Real(c, 0) - s->x);
+  s->SetVspeed(Real(c, 1) - s->y);
+  s->SetSpeed(Real(c, 2));
 }
 double Snap(double v, double snap) { return snap > 0 ? snap * double(RoundReal(v / snap)) : v; }
 void F_move_snap(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->SetPosition(Snap(s->x, A(c, 0)), Snap(s->y, A(c, 1)));
+  if (CInstance* s = Self(c)) s->SetPosition(Snap(s->x, Real(c, 0)), Snap(s->y, Real(c, 1)));
 }
 bool Snapped(const CInstance& s, double hsnap, double vsnap) {
   auto on = [](double v, double snap) {
@@ -255,7 +255,7 @@ bool Snapped(const CInstance& s, double hsnap, double vsnap) {
 }
 void F_place_snapped(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
-  r.SetBool(s && Snapped(*s, A(c, 0), A(c, 1)));
+  r.SetBool(s && Snapped(*s, Real(c, 0), Real(c, 1)));
 }
 
 void MoveRandom(CRuntime& rt, ScriptState& state, CInstance* s, double hsnap, double vsnap) {
@@ -280,7 +280,7 @@ void MoveRandom(CRuntime& rt, ScriptState& state, CInstance* s, double hsnap, do
   }
 }
 void F_move_random(const RFunctionCall& c, RValue&) {
-  MoveRandom(RT(c), c.state, Self(c), A(c, 0), A(c, 1));
+  MoveRandom(RT(c), c.state, Self(c), Real(c, 0), Real(c, 1));
 }
 
 void MoveContact(CRuntime& rt, CInstance* s, double dir, double maxdist, bool solid_only) {
@@ -302,22 +302,22 @@ void MoveOutside(CRuntime& rt, CInstance* s, double dir, double maxdist, bool so
   }
 }
 void F_move_contact_solid(const RFunctionCall& c, RValue&) {
-  MoveContact(RT(c), Self(c), A(c, 0), A(c, 1), true);
+  MoveContact(RT(c), Self(c), Real(c, 0), Real(c, 1), true);
 }
 void F_move_contact_all(const RFunctionCall& c, RValue&) {
-  MoveContact(RT(c), Self(c), A(c, 0), A(c, 1), false);
+  MoveContact(RT(c), Self(c), Real(c, 0), Real(c, 1), false);
 }
 void F_move_outside_solid(const RFunctionCall& c, RValue&) {
-  MoveOutside(RT(c), Self(c), A(c, 0), A(c, 1), true);
+  MoveOutside(RT(c), Self(c), Real(c, 0), Real(c, 1), true);
 }
 void F_move_outside_all(const RFunctionCall& c, RValue&) {
-  MoveOutside(RT(c), Self(c), A(c, 0), A(c, 1), false);
+  MoveOutside(RT(c), Self(c), Real(c, 0), Real(c, 1), false);
 }
 void F_move_contact(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  if (FreeAt(RT(c), *s, s->x, s->y, true)) MoveContact(RT(c), s, A(c, 0), -1, true);
-  else MoveOutside(RT(c), s, A(c, 0), -1, true);
+  if (FreeAt(RT(c), *s, s->x, s->y, true)) MoveContact(RT(c), s, Real(c, 0), -1, true);
+  else MoveOutside(RT(c), s, Real(c, 0), -1, true);
 }
 
 void Bounce(CRuntime& rt, CInstance* s, bool precise, bool solid_only) {
@@ -356,15 +356,15 @@ void Bounce(CRuntime& rt, CInstance* s, bool precise, bool solid_only) {
   }
   if (blocked) s->SetDirection(a1 + a2 + 180 - d0);
 }
-void F_move_bounce_solid(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), A(c, 0) > 0.5, true); }
-void F_move_bounce_all(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), A(c, 0) > 0.5, false); }
+void F_move_bounce_solid(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), Real(c, 0) > 0.5, true); }
+void F_move_bounce_all(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), Real(c, 0) > 0.5, false); }
 
 double AxisGap(double lo, double hi, double v) { return v > hi ? v - hi : v < lo ? v - lo : 0; }
 void F_distance_to_point(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
   if (!s) return;
-  const double dx = AxisGap(s->bbox_left, s->bbox_right, A(c, 0));
-  const double dy = AxisGap(s->bbox_top, s->bbox_bottom, A(c, 1));
+  const double dx = AxisGap(s->bbox_left, s->bbox_right, Real(c, 0));
+  const double dy = AxisGap(s->bbox_top, s->bbox_bottom, Real(c, 1));
   r.SetReal(std::sqrt(dx * dx + dy * dy));
 }
 double BoxGap(double self_lo, double self_hi, double other_lo, double other_hi) {
@@ -376,7 +376,7 @@ void F_distance_to_object(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
   double best = 1000000;
   if (s) {
-    for (CInstance* o : Targets(c, AI(c, 0))) {
+    for (CInstance* o : Targets(c, Int(c, 0))) {
       if (o == s || o->destroyed) continue;
       const double dx = BoxGap(s->bbox_left, s->bbox_right, o->bbox_left, o->bbox_right);
       const double dy = BoxGap(s->bbox_top, s->bbox_bottom, o->bbox_top, o->bbox_bottom);
@@ -397,10 +397,10 @@ bool KeyFlag(const std::array<bool, 256>& flags, int32_t k) {
   return k > 1 && k < 256 && flags[size_t(k)];
 }
 void F_keyboard_check_pressed(const RFunctionCall& c, RValue& r) {
-  r.SetBool(KeyFlag(RT(c).input.key_pressed, AI(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.key_pressed, Int(c, 0)));
 }
 void F_keyboard_check_released(const RFunctionCall& c, RValue& r) {
-  r.SetBool(KeyFlag(RT(c).input.key_released, AI(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.key_released, Int(c, 0)));
 }
 bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   if (b == -1) return flags[1] || flags[2] || flags[3];
@@ -408,34 +408,34 @@ bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   return b >= 1 && b <= 3 && flags[size_t(b)];
 }
 void F_mouse_check_button_pressed(const RFunctionCall& c, RValue& r) {
-  r.SetBool(ButtonFlag(RT(c).input.mouse_pressed, AI(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.mouse_pressed, Int(c, 0)));
 }
 void F_mouse_check_button_released(const RFunctionCall& c, RValue& r) {
-  r.SetBool(ButtonFlag(RT(c).input.mouse_released, AI(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.mouse_released, Int(c, 0)));
 }
 void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_up); }
 void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_down); }
-void F_keyboard_key_press(const RFunctionCall& c, RValue&) { RT(c).KeyDown(AI(c, 0)); }
-void F_keyboard_key_release(const RFunctionCall& c, RValue&) { RT(c).KeyUp(AI(c, 0)); }
+void F_keyboard_key_press(const RFunctionCall& c, RValue&) { RT(c).KeyDown(Int(c, 0)); }
+void F_keyboard_key_release(const RFunctionCall& c, RValue&) { RT(c).KeyUp(Int(c, 0)); }
 void F_keyboard_set_map(const RFunctionCall& c, RValue&) {
-  const int32_t k1 = AI(c, 0), k2 = AI(c, 1);
+  const int32_t k1 = Int(c, 0), k2 = Int(c, 1);
   if (k1 >= 0 && k1 < 256 && k2 >= 0 && k2 < 256) RT(c).input.key_map[size_t(k1)] = uint8_t(k2);
 }
 void F_keyboard_get_map(const RFunctionCall& c, RValue& r) {
-  const int32_t k = AI(c, 0);
+  const int32_t k = Int(c, 0);
   r.SetReal(k >= 0 && k < 256 ? RT(c).input.key_map[size_t(k)] : k);
 }
 void F_keyboard_unset_map(const RFunctionCall& c, RValue&) { RT(c).input.ResetKeyMap(); }
 void F_keyboard_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
-  const int32_t k = AI(c, 0);
+  const int32_t k = Int(c, 0);
   if (k < 0 || k > 255) return;
   auto& in = RT(c).input;
   in.key_held[size_t(k)] = in.key_pressed[size_t(k)] = in.key_released[size_t(k)] = false;
 }
 void F_mouse_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
-  const int32_t b = AI(c, 0);
+  const int32_t b = Int(c, 0);
   if (b < 1 || b > 3) return;
   auto& in = RT(c).input;
   in.mouse_held[size_t(b)] = in.mouse_pressed[size_t(b)] = in.mouse_released[size_t(b)] = false;
@@ -443,28 +443,28 @@ void F_mouse_clear(const RFunctionCall& c, RValue&) {
 void F_io_handle(const RFunctionCall& c, RValue&) { RT(c).FrontEnd().PumpEvents(); }
 void F_sleep(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
-  RT(c).Clock().sleep_us(int64_t(A(c, 0)) * 1000);
+  RT(c).Clock().sleep_us(int64_t(Real(c, 0)) * 1000);
 }
 
 // ---------------------------------------------------------------- actions
 
 void F_action_move_random(const RFunctionCall& c, RValue&) {
-  MoveRandom(RT(c), c.state, Self(c), A(c, 0), A(c, 1));
+  MoveRandom(RT(c), c.state, Self(c), Real(c, 0), Real(c, 1));
 }
 // against: 0 solid instances, 1 all instances.
 void F_action_bounce(const RFunctionCall& c, RValue&) {
-  Bounce(RT(c), Self(c), B(c, 0), AI(c, 1) == 0);
+  Bounce(RT(c), Self(c), Bool(c, 0), Int(c, 1) == 0);
 }
 void F_action_move_contact(const RFunctionCall& c, RValue&) {
-  MoveContact(RT(c), Self(c), A(c, 0), A(c, 1), AI(c, 2) == 0);
+  MoveContact(RT(c), Self(c), Real(c, 0), Real(c, 1), Int(c, 2) == 0);
 }
 void F_action_change_object(const RFunctionCall& c, RValue&) {
-  const int32_t obj = AI(c, 0);
-  if (CheckChangeTarget(c, obj)) ChangeInstance(RT(c), Self(c), obj, B(c, 1));
+  const int32_t obj = Int(c, 0);
+  if (CheckChangeTarget(c, obj)) ChangeInstance(RT(c), Self(c), obj, Bool(c, 1));
 }
 void F_action_kill_position(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
-  double x = A(c, 0), y = A(c, 1);
+  double x = Real(c, 0), y = Real(c, 1);
   if (Relative(c) && s) {
     x += s->x;
     y += s->y;
@@ -475,10 +475,10 @@ void F_action_create_object_random(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
   std::vector<int32_t> objects;
   for (int i = 0; i < 4; ++i)
-    if (rt.res.objects.Exists(AI(c, i))) objects.push_back(AI(c, i));
+    if (rt.res.objects.Exists(Int(c, i))) objects.push_back(Int(c, i));
   if (objects.empty()) return;
   const int32_t obj = objects[size_t(RandomBelow(c.state, int32_t(objects.size())))];
-  double x = A(c, 4), y = A(c, 5);
+  double x = Real(c, 4), y = Real(c, 5);
   if (Relative(c) && Self(c)) {
     x += Self(c)->x;
     y += Self(c)->y;
@@ -508,21 +508,21 @@ bool MeetsAt(const RFunctionCall& c, double x, double y, int32_t target, Keep ke
 }
 // objects: 0 only solid, 1 all.
 void F_action_if_empty(const RFunctionCall& c, RValue& r) {
-  const bool solid_only = AI(c, 2) == 0;
-  r.SetBool(!MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
+  const bool solid_only = Int(c, 2) == 0;
+  r.SetBool(!MeetsAt(c, Real(c, 0), Real(c, 1), kOwnerAll,
                    [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_collision(const RFunctionCall& c, RValue& r) {
-  const bool solid_only = AI(c, 2) == 0;
-  r.SetBool(MeetsAt(c, A(c, 0), A(c, 1), kOwnerAll,
+  const bool solid_only = Int(c, 2) == 0;
+  r.SetBool(MeetsAt(c, Real(c, 0), Real(c, 1), kOwnerAll,
                   [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_object(const RFunctionCall& c, RValue& r) {
-  r.SetBool(MeetsAt(c, A(c, 1), A(c, 2), AI(c, 0), [](const CInstance&) { return true; }));
+  r.SetBool(MeetsAt(c, Real(c, 1), Real(c, 2), Int(c, 0), [](const CInstance&) { return true; }));
 }
 void F_action_if_aligned(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
-  r.SetBool(s && Snapped(*s, A(c, 0), A(c, 1)));
+  r.SetBool(s && Snapped(*s, Real(c, 0), Real(c, 1)));
 }
 
 constexpr RFunctionRow kInstanceRows[] = {

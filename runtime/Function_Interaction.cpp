@@ -7,6 +7,7 @@
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
 
@@ -14,11 +15,11 @@ namespace bk {
 
 namespace {
 
+using namespace args;
+
 CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
 CInstance* Self(const RFunctionCall& c) { return static_cast<CInstance*>(c.self); }
 CInstance* Other(const RFunctionCall& c) { return static_cast<CInstance*>(c.other); }
-double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
 bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
 // A value, or the current one plus it when the action is relative.
 double Rel(const RFunctionCall& c, double current, double value) {
@@ -40,52 +41,52 @@ void F_show_question(const RFunctionCall& c, RValue& r) {
   r.SetBool(RT(c).AskQuestionDialog(ValueToString(c.args[0])));
 }
 void F_get_integer(const RFunctionCall& c, RValue& r) {
-  r = RT(c).AskValueDialog(ValueToString(c.args[0]), RValue(c.args[1].Real()), true);
+  r = RT(c).AskValueDialog(ValueToString(c.args[0]), RValue(Real(c, 1)), true);
 }
 void F_get_string(const RFunctionCall& c, RValue& r) {
-  r = RT(c).AskValueDialog(ValueToString(c.args[0]), RValue(c.args[1].String()), false);
+  r = RT(c).AskValueDialog(ValueToString(c.args[0]), RValue(String(c, 1)), false);
 }
 
 // ---- rooms and the game
-void F_room_goto(const RFunctionCall& c, RValue&) { RT(c).RoomGoto(AI(c, 0)); }
+void F_room_goto(const RFunctionCall& c, RValue&) { RT(c).RoomGoto(Int(c, 0)); }
 void F_room_goto_previous(const RFunctionCall& c, RValue&) { RT(c).RoomGotoPrevious(); }
 void F_room_goto_next(const RFunctionCall& c, RValue&) { RT(c).RoomGotoNext(); }
 void F_room_restart(const RFunctionCall& c, RValue&) { RT(c).RoomGoto(RT(c).g.room); }
-void F_room_previous(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomPrevious(AI(c, 0))); }
-void F_room_next(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomNext(AI(c, 0))); }
+void F_room_previous(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomPrevious(Int(c, 0))); }
+void F_room_next(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomNext(Int(c, 0))); }
 void F_game_end(const RFunctionCall& c, RValue&) { RT(c).g.pending_room = kPendingEnd; }
 void F_game_restart(const RFunctionCall& c, RValue&) { RT(c).g.pending_room = kPendingRestart; }
 void F_game_load(const RFunctionCall& c, RValue&) {
-  RT(c).g.load_file_name = std::string(c.args[0].String());
+  RT(c).g.load_file_name = std::string(String(c, 0));
   RT(c).g.pending_room = kPendingLoad;
 }
 
 // ---- events
 void F_event_perform(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
-  RT(c).PerformEventForObject(Self(c), Other(c), Self(c)->object_index, AI(c, 0), AI(c, 1));
+  RT(c).PerformEventForObject(Self(c), Other(c), Self(c)->object_index, Int(c, 0), Int(c, 1));
 }
 void F_event_perform_object(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
-  RT(c).PerformEventForObject(Self(c), Other(c), AI(c, 0), AI(c, 1), AI(c, 2));
+  RT(c).PerformEventForObject(Self(c), Other(c), Int(c, 0), Int(c, 1), Int(c, 2));
 }
 void F_event_user(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
   RT(c).PerformEventForObject(Self(c), Other(c), Self(c)->object_index, kEvOther,
-                              kOtherUser0 + AI(c, 0));
+                              kOtherUser0 + Int(c, 0));
 }
 void F_event_inherited(const RFunctionCall& c, RValue&) { RT(c).Inherited(Self(c), Other(c)); }
 
 // ---- instances
 void F_instance_create(const RFunctionCall& c, RValue& r) {
   CRuntime& rt = RT(c);
-  const int32_t obj = AI(c, 2);
+  const int32_t obj = Int(c, 2);
   if (!rt.res.objects.Exists(obj)) {
     ReportActionError(c.state, "Creating instance for non-existing object: " + std::to_string(obj),
                       false);
     return;
   }
-  CInstance* inst = rt.CreateInstance(obj, A(c, 0), A(c, 1));
+  CInstance* inst = rt.CreateInstance(obj, Real(c, 0), Real(c, 1));
   if (inst) r.SetReal(inst->id);
 }
 void F_instance_destroy(const RFunctionCall& c, RValue&) { RT(c).DestroyInstance(Self(c)); }
@@ -106,8 +107,8 @@ int32_t CountTargets(const RFunctionCall& c, int32_t target) {
   rt.ForEachTarget(target, count);
   return n;
 }
-void F_instance_number(const RFunctionCall& c, RValue& r) { r.SetReal(CountTargets(c, AI(c, 0))); }
-void F_instance_exists(const RFunctionCall& c, RValue& r) { r.SetBool(CountTargets(c, AI(c, 0)) > 0); }
+void F_instance_number(const RFunctionCall& c, RValue& r) { r.SetReal(CountTargets(c, Int(c, 0))); }
+void F_instance_exists(const RFunctionCall& c, RValue& r) { r.SetBool(CountTargets(c, Int(c, 0)) > 0); }
 void F_io_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   RT(c).input.Clear();
@@ -115,12 +116,12 @@ void F_io_clear(const RFunctionCall& c, RValue&) {
 void F_keyboard_wait(const RFunctionCall& c, RValue&) { RT(c).KeyboardWait(); }
 void F_mouse_wait(const RFunctionCall& c, RValue&) { RT(c).MouseWait(); }
 void F_keyboard_check_direct(const RFunctionCall& c, RValue& r) {
-  r.SetBool(RT(c).KeyDirect(AI(c, 0)));
+  r.SetBool(RT(c).KeyDirect(Int(c, 0)));
 }
 void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).NumLock()); }
-void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) { RT(c).SetNumLock(A(c, 0) >= 0.5); }
+void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) { RT(c).SetNumLock(Real(c, 0) >= 0.5); }
 void F_keyboard_check(const RFunctionCall& c, RValue& r) {
-  const int32_t k = AI(c, 0);
+  const int32_t k = Int(c, 0);
   const auto& held = RT(c).input.key_held;
   if (k == 0 || k == 1) {
     bool any = false;
@@ -131,7 +132,7 @@ void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   r.SetBool(k > 1 && k < 256 && held[size_t(k)]);
 }
 void F_mouse_check_button(const RFunctionCall& c, RValue& r) {
-  const int32_t b = AI(c, 0);
+  const int32_t b = Int(c, 0);
   const auto& held = RT(c).input.mouse_held;
   if (b == -1) r.SetBool(held[1] || held[2] || held[3]);
   else if (b == 0) r.SetBool(!(held[1] || held[2] || held[3]));
@@ -139,11 +140,11 @@ void F_mouse_check_button(const RFunctionCall& c, RValue& r) {
 }
 void F_motion_set(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
-  Self(c)->SetDirection(A(c, 0));
-  Self(c)->SetSpeed(A(c, 1));
+  Self(c)->SetDirection(Real(c, 0));
+  Self(c)->SetSpeed(Real(c, 1));
 }
 void F_motion_add(const RFunctionCall& c, RValue&) {
-  if (Self(c)) Self(c)->MotionAdd(A(c, 0), A(c, 1));
+  if (Self(c)) Self(c)->MotionAdd(Real(c, 0), Real(c, 1));
 }
 
 void MoveWrap(CRuntime& rt, CInstance* s, bool hor, bool vert, double margin) {
@@ -161,7 +162,7 @@ void MoveWrap(CRuntime& rt, CInstance* s, bool hor, bool vert, double margin) {
   s->SetPosition(x, y);
 }
 void F_move_wrap(const RFunctionCall& c, RValue&) {
-  MoveWrap(RT(c), Self(c), A(c, 0) >= 0.5, A(c, 1) >= 0.5, A(c, 2));
+  MoveWrap(RT(c), Self(c), Real(c, 0) >= 0.5, Real(c, 1) >= 0.5, Real(c, 2));
 }
 
 constexpr RFunctionRow kRuntimeRows[] = {
@@ -204,13 +205,13 @@ constexpr RFunctionRow kRuntimeRows[] = {
 
 void F_action_move(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
-  const std::string_view dirs = c.args[0].String();
+  const std::string_view dirs = String(c, 0);
   if (dirs.size() != 9) {
     ReportActionError(c.state, "Wrong argument to action_move().", false);
     return;
   }
   if (dirs.find('1') == std::string_view::npos || !s) return;
-  s->SetSpeed(Rel(c, s->speed, A(c, 1)));
+  s->SetSpeed(Rel(c, s->speed, Real(c, 1)));
   int32_t k;
   do k = RandomBelow(c.state, 9);
   while (dirs[size_t(k)] != '1');
@@ -226,37 +227,37 @@ void F_action_set_motion(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
   if (Relative(c)) {
-    s->MotionAdd(A(c, 0), A(c, 1));
+    s->MotionAdd(Real(c, 0), Real(c, 1));
   } else {
-    s->SetDirection(A(c, 0));
-    s->SetSpeed(A(c, 1));
+    s->SetDirection(Real(c, 0));
+    s->SetSpeed(Real(c, 1));
   }
 }
 void F_action_set_hspeed(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->SetHspeed(Rel(c, s->hspeed, A(c, 0)));
+  if (CInstance* s = Self(c)) s->SetHspeed(Rel(c, s->hspeed, Real(c, 0)));
 }
 void F_action_set_vspeed(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->SetVspeed(Rel(c, s->vspeed, A(c, 0)));
+  if (CInstance* s = Self(c)) s->SetVspeed(Rel(c, s->vspeed, Real(c, 0)));
 }
 void F_action_set_gravity(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->gravity_direction = Rel(c, s->gravity_direction, A(c, 0));
-  s->gravity = Rel(c, s->gravity, A(c, 1));
+  s->gravity_direction = Rel(c, s->gravity_direction, Real(c, 0));
+  s->gravity = Rel(c, s->gravity, Real(c, 1));
 }
 void F_action_set_friction(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->friction = Rel(c, s->friction, A(c, 0));
+  if (CInstance* s = Self(c)) s->friction = Rel(c, s->friction, Real(c, 0));
 }
 void F_action_move_point(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  const double tx = Rel(c, s->x, A(c, 0)), ty = Rel(c, s->y, A(c, 1));
+  const double tx = Rel(c, s->x, Real(c, 0)), ty = Rel(c, s->y, Real(c, 1));
   s->SetHspeed(tx - s->x);
   s->SetVspeed(ty - s->y);
-  s->SetSpeed(A(c, 2));
+  s->SetSpeed(Real(c, 2));
 }
 void F_action_move_to(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->SetPosition(Rel(c, s->x, A(c, 0)), Rel(c, s->y, A(c, 1)));
+  if (CInstance* s = Self(c)) s->SetPosition(Rel(c, s->x, Real(c, 0)), Rel(c, s->y, Real(c, 1)));
 }
 void F_action_move_start(const RFunctionCall& c, RValue&) {
   if (CInstance* s = Self(c)) s->SetPosition(s->xstart, s->ystart);
@@ -265,12 +266,12 @@ void F_action_snap(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
   double x = s->x, y = s->y;
-  if (A(c, 0) > 0) x = A(c, 0) * double(RoundReal(x / A(c, 0)));
-  if (A(c, 1) > 0) y = A(c, 1) * double(RoundReal(y / A(c, 1)));
+  if (Real(c, 0) > 0) x = Real(c, 0) * double(RoundReal(x / Real(c, 0)));
+  if (Real(c, 1) > 0) y = Real(c, 1) * double(RoundReal(y / Real(c, 1)));
   s->SetPosition(x, y);
 }
 void F_action_wrap(const RFunctionCall& c, RValue&) {
-  const int32_t d = AI(c, 0);
+  const int32_t d = Int(c, 0);
   MoveWrap(RT(c), Self(c), d == 0 || d == 2, d == 1 || d == 2, 0);
 }
 void F_action_reverse_xdir(const RFunctionCall& c, RValue&) {
@@ -282,13 +283,13 @@ void F_action_reverse_ydir(const RFunctionCall& c, RValue&) {
 void F_action_kill_object(const RFunctionCall& c, RValue&) { RT(c).DestroyInstance(Self(c)); }
 void CreateRelative(const RFunctionCall& c, double speed, double direction, bool motion) {
   CRuntime& rt = RT(c);
-  const int32_t obj = AI(c, 0);
+  const int32_t obj = Int(c, 0);
   if (!rt.res.objects.Exists(obj)) {
     ReportActionError(c.state, "Creating instance for non-existing object: " + std::to_string(obj),
                       false);
     return;
   }
-  double x = A(c, 1), y = A(c, 2);
+  double x = Real(c, 1), y = Real(c, 2);
   if (Relative(c) && Self(c)) {
     x += Self(c)->x;
     y += Self(c)->y;
@@ -301,22 +302,22 @@ void CreateRelative(const RFunctionCall& c, double speed, double direction, bool
 }
 void F_action_create_object(const RFunctionCall& c, RValue&) { CreateRelative(c, 0, 0, false); }
 void F_action_create_object_motion(const RFunctionCall& c, RValue&) {
-  CreateRelative(c, A(c, 3), A(c, 4), true);
+  CreateRelative(c, Real(c, 3), Real(c, 4), true);
 }
 void F_action_another_room(const RFunctionCall& c, RValue&) {
-  RT(c).g.transition_kind = AI(c, 1);
-  RT(c).RoomGoto(AI(c, 0));
+  RT(c).g.transition_kind = Int(c, 1);
+  RT(c).RoomGoto(Int(c, 0));
 }
 void F_action_current_room(const RFunctionCall& c, RValue&) {
-  RT(c).g.transition_kind = AI(c, 0);
+  RT(c).g.transition_kind = Int(c, 0);
   RT(c).RoomGoto(RT(c).g.room);
 }
 void F_action_previous_room(const RFunctionCall& c, RValue&) {
-  RT(c).g.transition_kind = AI(c, 0);
+  RT(c).g.transition_kind = Int(c, 0);
   RT(c).RoomGotoPrevious();
 }
 void F_action_next_room(const RFunctionCall& c, RValue&) {
-  RT(c).g.transition_kind = AI(c, 0);
+  RT(c).g.transition_kind = Int(c, 0);
   RT(c).RoomGotoNext();
 }
 void F_action_if_previous_room(const RFunctionCall& c, RValue& r) {
@@ -327,27 +328,27 @@ void F_action_if_next_room(const RFunctionCall& c, RValue& r) {
 }
 void F_action_set_alarm(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
-  const int32_t a = AI(c, 1);
+  const int32_t a = Int(c, 1);
   if (!s || a < 0 || a >= kAlarmCount) return;
-  const int32_t steps = AI(c, 0);
+  const int32_t steps = Int(c, 0);
   if (Relative(c) && s->alarm[size_t(a)] >= 0) s->alarm[size_t(a)] += steps;
   else s->alarm[size_t(a)] = steps;
 }
-void F_action_sleep(const RFunctionCall& c, RValue&) { RT(c).Clock().sleep_us(int64_t(A(c, 0) * 1000)); }
+void F_action_sleep(const RFunctionCall& c, RValue&) { RT(c).Clock().sleep_us(int64_t(Real(c, 0) * 1000)); }
 void F_action_set_timeline(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->timeline_index = AI(c, 0);
-  s->timeline_position = A(c, 1);
+  s->timeline_index = Int(c, 0);
+  s->timeline_position = Real(c, 1);
   s->timeline_running = true;
 }
 void F_action_timeline_set(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->timeline_index = AI(c, 0);
-  s->timeline_position = A(c, 1);
-  s->timeline_running = AI(c, 2) == 0;
-  s->timeline_loop = AI(c, 3) == 1;
+  s->timeline_index = Int(c, 0);
+  s->timeline_position = Real(c, 1);
+  s->timeline_running = Int(c, 2) == 0;
+  s->timeline_loop = Int(c, 3) == 1;
 }
 void F_action_timeline_start(const RFunctionCall& c, RValue&) {
   if (CInstance* s = Self(c)) s->timeline_running = true;
@@ -362,10 +363,10 @@ void F_action_timeline_stop(const RFunctionCall& c, RValue&) {
   }
 }
 void F_action_set_timeline_position(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->timeline_position = Rel(c, s->timeline_position, A(c, 0));
+  if (CInstance* s = Self(c)) s->timeline_position = Rel(c, s->timeline_position, Real(c, 0));
 }
 void F_action_set_timeline_speed(const RFunctionCall& c, RValue&) {
-  if (CInstance* s = Self(c)) s->timeline_speed = Rel(c, s->timeline_speed, A(c, 0));
+  if (CInstance* s = Self(c)) s->timeline_speed = Rel(c, s->timeline_speed, Real(c, 0));
 }
 void F_action_message(const RFunctionCall& c, RValue&) {
   RT(c).ShowMessageDialog(ValueToString(c.args[0]));
@@ -379,15 +380,15 @@ void F_action_end_game(const RFunctionCall& c, RValue&) { RT(c).g.pending_room =
 void F_action_restart_game(const RFunctionCall& c, RValue&) {
   RT(c).g.pending_room = kPendingRestart;
 }
-void F_action_if(const RFunctionCall& c, RValue& r) { r.SetBool(A(c, 0) >= 0.5); }
+void F_action_if(const RFunctionCall& c, RValue& r) { r.SetBool(Real(c, 0) >= 0.5); }
 void F_action_if_number(const RFunctionCall& c, RValue& r) {
-  r.SetBool(Compare(CountTargets(c, AI(c, 0)), A(c, 1), AI(c, 2)));
+  r.SetBool(Compare(CountTargets(c, Int(c, 0)), Real(c, 1), Int(c, 2)));
 }
 void F_action_if_question(const RFunctionCall& c, RValue& r) {
   r.SetBool(RT(c).AskQuestionDialog(ValueToString(c.args[0])));
 }
 void F_action_if_dice(const RFunctionCall& c, RValue& r) {
-  const double sides = A(c, 0);
+  const double sides = Real(c, 0);
   if (sides <= 1) {
     r.SetBool(true);
     return;
@@ -403,7 +404,7 @@ void F_action_if_variable(const RFunctionCall& c, RValue& r) {
     r.SetBool(false);
     return;
   }
-  const int32_t op = AI(c, 2);
+  const int32_t op = Int(c, 2);
   int cmp;
   if (a.IsReal()) {
     const double d = a.Real() - b.Real();
@@ -415,57 +416,57 @@ void F_action_if_variable(const RFunctionCall& c, RValue& r) {
   r.SetBool(op == 1 ? cmp < 0 : op == 2 ? cmp > 0 : cmp == 0);
 }
 void F_action_execute_script(const RFunctionCall& c, RValue& r) {
-  CallScript(c.state, AI(c, 0), c.self, c.other, c.args + 1, 5, r);
+  CallScript(c.state, Int(c, 0), c.self, c.other, c.args + 1, 5, r);
 }
 void F_action_inherited(const RFunctionCall& c, RValue&) { RT(c).Inherited(Self(c), Other(c)); }
 void F_action_set_score(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  rt.g.score = RoundInt32(Rel(c, rt.g.score, A(c, 0)));
+  rt.g.score = RoundInt32(Rel(c, rt.g.score, Real(c, 0)));
 }
 void F_action_if_score(const RFunctionCall& c, RValue& r) {
-  r.SetBool(Compare(RT(c).g.score, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.score, Real(c, 0), Int(c, 1)));
 }
 void F_action_set_life(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  rt.SetLives(RoundInt32(Rel(c, rt.g.lives, A(c, 0))));
+  rt.SetLives(RoundInt32(Rel(c, rt.g.lives, Real(c, 0))));
 }
 void F_action_if_life(const RFunctionCall& c, RValue& r) {
-  r.SetBool(Compare(RT(c).g.lives, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.lives, Real(c, 0), Int(c, 1)));
 }
 void F_action_set_health(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  rt.SetHealth(Rel(c, rt.g.health, A(c, 0)));
+  rt.SetHealth(Rel(c, rt.g.health, Real(c, 0)));
 }
 void F_action_if_health(const RFunctionCall& c, RValue& r) {
-  r.SetBool(Compare(RT(c).g.health, A(c, 0), AI(c, 1)));
+  r.SetBool(Compare(RT(c).g.health, Real(c, 0), Int(c, 1)));
 }
 // The sprite with its sub-image (-1 keeps the current one) and animation speed.
 void F_action_sprite_set(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->SetSprite(AI(c, 0));
-  if (AI(c, 1) != -1) s->image_index = A(c, 1);
-  s->image_speed = A(c, 2);
+  s->SetSprite(Int(c, 0));
+  if (Int(c, 1) != -1) s->image_index = Real(c, 1);
+  s->image_speed = Real(c, 2);
 }
 // Scales and angle; mirroring: 0 none, 1 horizontal, 2 vertical, 3 both.
 void F_action_sprite_transform(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  const int32_t mirror = AI(c, 3);
-  s->SetXscale(mirror == 1 || mirror == 3 ? -A(c, 0) : A(c, 0));
-  s->SetYscale(mirror == 2 || mirror == 3 ? -A(c, 1) : A(c, 1));
-  s->SetAngle(A(c, 2));
+  const int32_t mirror = Int(c, 3);
+  s->SetXscale(mirror == 1 || mirror == 3 ? -Real(c, 0) : Real(c, 0));
+  s->SetYscale(mirror == 2 || mirror == 3 ? -Real(c, 1) : Real(c, 1));
+  s->SetAngle(Real(c, 2));
 }
 void F_action_sprite_color(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  s->image_blend = uint32_t(AI(c, 0));
-  s->image_alpha = A(c, 1);
+  s->image_blend = uint32_t(Int(c, 0));
+  s->image_alpha = Real(c, 1);
 }
 // The cursor sprite (-1 none) and whether the system's cursor shows (0 hide, 1 show).
 void F_action_set_cursor(const RFunctionCall& c, RValue&) {
-  RT(c).g.cursor_sprite = AI(c, 0);
-  RT(c).ShowSystemCursor(A(c, 1) >= 0.5);
+  RT(c).g.cursor_sprite = Int(c, 0);
+  RT(c).ShowSystemCursor(Real(c, 1) >= 0.5);
 }
 // A window hands the address to the desktop's default handler; headless it is printed.
 void F_action_webpage(const RFunctionCall& c, RValue&) {
@@ -477,12 +478,12 @@ void F_action_webpage(const RFunctionCall& c, RValue&) {
 }
 void F_action_set_caption(const RFunctionCall& c, RValue&) {
   RRunGlobals& g = RT(c).g;
-  g.show_score = A(c, 0) >= 0.5;
-  g.caption_score = std::string(c.args[1].String());
-  g.show_lives = A(c, 2) >= 0.5;
-  g.caption_lives = std::string(c.args[3].String());
-  g.show_health = A(c, 4) >= 0.5;
-  g.caption_health = std::string(c.args[5].String());
+  g.show_score = Real(c, 0) >= 0.5;
+  g.caption_score = std::string(String(c, 1));
+  g.show_lives = Real(c, 2) >= 0.5;
+  g.caption_lives = std::string(String(c, 3));
+  g.show_health = Real(c, 4) >= 0.5;
+  g.caption_health = std::string(String(c, 5));
   g.score_shown_explicitly = true;
 }
 

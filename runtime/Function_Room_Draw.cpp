@@ -10,17 +10,17 @@
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 #include "script/Function_Math.h"
 
 namespace bk {
 namespace {
 
+using namespace args;
+
 constexpr int32_t kFirstTileId = 10000000;
 
 CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
-double A(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-int32_t AI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
-bool B(const RFunctionCall& c, int i) { return c.args[i].Real() >= 0.5; }
 
 CGraphics* Graphics(const RFunctionCall& c) {
   CGraphics* g = RT(c).FrontEnd().Graphics();
@@ -30,12 +30,12 @@ CGraphics* Graphics(const RFunctionCall& c) {
 // ---------------------------------------------------------------- screen
 
 void F_set_synchronization(const RFunctionCall& c, RValue&) {
-  if (CGraphics* g = Graphics(c)) g->device.set_synchronization(B(c, 0));
+  if (CGraphics* g = Graphics(c)) g->device.set_synchronization(Bool(c, 0));
 }
 
 void F_set_automatic_draw(const RFunctionCall& c, RValue&) {
-  RT(c).g.automatic_draw = B(c, 0);
-  if (CGraphics* g = Graphics(c)) g->device.set_automatic_draw(B(c, 0));
+  RT(c).g.automatic_draw = Bool(c, 0);
+  if (CGraphics* g = Graphics(c)) g->device.set_automatic_draw(Bool(c, 0));
 }
 
 void F_screen_redraw(const RFunctionCall& c, RValue&) {
@@ -61,7 +61,7 @@ bool EndsWithPng(std::string_view name) {
 // A rectangle of the used back buffer to a file: PNG with opaque alpha for a ".png" name,
 // a Windows bitmap for any other.
 void SaveScreen(const RFunctionCall& c, int x, int y, int w, int h) {
-  const std::string_view name = c.args[0].String();
+  const std::string_view name = String(c, 0);
   if (name.empty()) {
     ReportActionError(c.state, "Trying to save screen to empty image file name.", false);
     return;
@@ -79,24 +79,24 @@ void F_screen_save(const RFunctionCall& c, RValue&) {
   SaveScreen(c, 0, 0, g ? g->device.backbuffer_width() : 0, g ? g->device.backbuffer_height() : 0);
 }
 
-void F_screen_save_part(const RFunctionCall& c, RValue&) { SaveScreen(c, AI(c, 1), AI(c, 2), AI(c, 3), AI(c, 4)); }
+void F_screen_save_part(const RFunctionCall& c, RValue&) { SaveScreen(c, Int(c, 1), Int(c, 2), Int(c, 3), Int(c, 4)); }
 
 void F_draw_getpixel(const RFunctionCall& c, RValue& r) {
   CGraphics* g = Graphics(c);
-  r.SetReal(g ? g->device.get_pixel(AI(c, 0), AI(c, 1)) : 0);
+  r.SetReal(g ? g->device.get_pixel(Int(c, 0), Int(c, 1)) : 0);
 }
 
 // ---------------------------------------------------------------- transitions
 
 void F_transition_define(const RFunctionCall& c, RValue&) {
   int32_t code = -1;
-  const std::string name(c.args[1].String());
+  const std::string name(String(c, 1));
   if (!FindFunction(c.state, name, code)) return;
-  RT(c).RoomDrawing().transitions.transition_define(AI(c, 0), code, name);
+  RT(c).RoomDrawing().transitions.transition_define(Int(c, 0), code, name);
 }
 
 void F_transition_exists(const RFunctionCall& c, RValue& r) {
-  r.SetBool(RT(c).RoomDrawing().transitions.transition_exists(AI(c, 0)));
+  r.SetBool(RT(c).RoomDrawing().transitions.transition_exists(Int(c, 0)));
 }
 
 // ---------------------------------------------------------------- tiles
@@ -140,7 +140,7 @@ void DeleteTile(const RFunctionCall& c, int32_t id) {
 // Getters: 0 for a tile that does not exist.
 #define TILE_GET(name, expr)                            \
   void F_##name(const RFunctionCall& c, RValue& r) {    \
-    if (const RTile* t = Tile(c, AI(c, 0))) r.SetReal(expr); \
+    if (const RTile* t = Tile(c, Int(c, 0))) r.SetReal(expr); \
   }
 TILE_GET(tile_get_x, t->x)
 TILE_GET(tile_get_y, t->y)
@@ -160,54 +160,54 @@ TILE_GET(tile_get_background, t->background)
 // Setters: nothing happens for a tile that does not exist.
 #define TILE_SET(name, stmt)                          \
   void F_##name(const RFunctionCall& c, RValue&) {    \
-    if (RTile* t = Tile(c, AI(c, 0))) { stmt; }       \
+    if (RTile* t = Tile(c, Int(c, 0))) { stmt; }       \
   }
-TILE_SET(tile_set_visible, t->visible = B(c, 1))
-TILE_SET(tile_set_region, t->left = AI(c, 1); t->top = AI(c, 2); t->width = AI(c, 3); t->height = AI(c, 4))
-TILE_SET(tile_set_position, t->x = A(c, 1); t->y = A(c, 2))
-TILE_SET(tile_set_depth, t->depth = A(c, 1))
-TILE_SET(tile_set_scale, t->x_scale = A(c, 1); t->y_scale = A(c, 2))
-TILE_SET(tile_set_blend, t->blend = AI(c, 1))
-TILE_SET(tile_set_alpha, t->alpha = A(c, 1))
+TILE_SET(tile_set_visible, t->visible = Bool(c, 1))
+TILE_SET(tile_set_region, t->left = Int(c, 1); t->top = Int(c, 2); t->width = Int(c, 3); t->height = Int(c, 4))
+TILE_SET(tile_set_position, t->x = Real(c, 1); t->y = Real(c, 2))
+TILE_SET(tile_set_depth, t->depth = Real(c, 1))
+TILE_SET(tile_set_scale, t->x_scale = Real(c, 1); t->y_scale = Real(c, 2))
+TILE_SET(tile_set_blend, t->blend = Int(c, 1))
+TILE_SET(tile_set_alpha, t->alpha = Real(c, 1))
 #undef TILE_SET
 
 void F_tile_set_background(const RFunctionCall& c, RValue&) {
-  RTile* t = Tile(c, AI(c, 0));
-  const int32_t background = AI(c, 1);
+  RTile* t = Tile(c, Int(c, 0));
+  const int32_t background = Int(c, 1);
   if (t && RT(c).res.backgrounds.Exists(background)) t->background = background;
 }
 
 void F_tile_add(const RFunctionCall& c, RValue& r) {
   r.SetReal(-1);
   std::vector<RTile>* tiles = Tiles(c);
-  const int32_t background = AI(c, 0);
+  const int32_t background = Int(c, 0);
   if (!tiles || !RT(c).res.backgrounds.Exists(background)) return;
   RTile t;
   t.background = background;
-  t.left = AI(c, 1);
-  t.top = AI(c, 2);
-  t.width = AI(c, 3);
-  t.height = AI(c, 4);
-  t.x = A(c, 5);
-  t.y = A(c, 6);
-  t.depth = A(c, 7);
+  t.left = Int(c, 1);
+  t.top = Int(c, 2);
+  t.width = Int(c, 3);
+  t.height = Int(c, 4);
+  t.x = Real(c, 5);
+  t.y = Real(c, 6);
+  t.depth = Real(c, 7);
   t.id = NextTileId(RT(c));
   tiles->push_back(t);
   r.SetReal(t.id);
 }
 
 void F_tile_find(const RFunctionCall& c, RValue& r) {
-  const bool foreground = B(c, 2);
-  r.SetReal(FindTile(c, RoundInt32(A(c, 0)), RoundInt32(A(c, 1)),
+  const bool foreground = Bool(c, 2);
+  r.SetReal(FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)),
                      [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
 }
 
-void F_tile_exists(const RFunctionCall& c, RValue& r) { r.SetBool(Tile(c, AI(c, 0)) != nullptr); }
-void F_tile_delete(const RFunctionCall& c, RValue&) { DeleteTile(c, AI(c, 0)); }
+void F_tile_exists(const RFunctionCall& c, RValue& r) { r.SetBool(Tile(c, Int(c, 0)) != nullptr); }
+void F_tile_delete(const RFunctionCall& c, RValue&) { DeleteTile(c, Int(c, 0)); }
 
 void F_tile_delete_at(const RFunctionCall& c, RValue&) {
-  const bool foreground = B(c, 2);
-  DeleteTile(c, FindTile(c, RoundInt32(A(c, 0)), RoundInt32(A(c, 1)),
+  const bool foreground = Bool(c, 2);
+  DeleteTile(c, FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)),
                          [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
 }
 
@@ -220,32 +220,32 @@ void ForLayer(const RFunctionCall& c, double depth, F f) {
 }
 
 void F_tile_layer_hide(const RFunctionCall& c, RValue&) {
-  ForLayer(c, A(c, 0), [](RTile& t) { t.visible = false; });
+  ForLayer(c, Real(c, 0), [](RTile& t) { t.visible = false; });
 }
 void F_tile_layer_show(const RFunctionCall& c, RValue&) {
-  ForLayer(c, A(c, 0), [](RTile& t) { t.visible = true; });
+  ForLayer(c, Real(c, 0), [](RTile& t) { t.visible = true; });
 }
 void F_tile_layer_delete(const RFunctionCall& c, RValue&) {
-  const double depth = A(c, 0);
+  const double depth = Real(c, 0);
   if (std::vector<RTile>* tiles = Tiles(c))
     std::erase_if(*tiles, [depth](const RTile& t) { return t.depth == depth; });
 }
 void F_tile_layer_shift(const RFunctionCall& c, RValue&) {
-  const double dx = A(c, 1), dy = A(c, 2);
-  ForLayer(c, A(c, 0), [dx, dy](RTile& t) {
+  const double dx = Real(c, 1), dy = Real(c, 2);
+  ForLayer(c, Real(c, 0), [dx, dy](RTile& t) {
     t.x += dx;
     t.y += dy;
   });
 }
 void F_tile_layer_depth(const RFunctionCall& c, RValue&) {
-  const double depth = A(c, 1);
-  ForLayer(c, A(c, 0), [depth](RTile& t) { t.depth = depth; });
+  const double depth = Real(c, 1);
+  ForLayer(c, Real(c, 0), [depth](RTile& t) { t.depth = depth; });
 }
 
 // The layer's tile at a point: the first in drawing order whose unscaled rectangle holds it.
 int32_t LayerTileAt(const RFunctionCall& c) {
-  const double depth = A(c, 0);
-  return FindTile(c, RoundInt32(A(c, 1)), RoundInt32(A(c, 2)), [depth](const RTile& t) { return t.depth == depth; });
+  const double depth = Real(c, 0);
+  return FindTile(c, RoundInt32(Real(c, 1)), RoundInt32(Real(c, 2)), [depth](const RTile& t) { return t.depth == depth; });
 }
 void F_tile_layer_find(const RFunctionCall& c, RValue& r) { r.SetReal(LayerTileAt(c)); }
 void F_tile_layer_delete_at(const RFunctionCall& c, RValue&) { DeleteTile(c, LayerTileAt(c)); }

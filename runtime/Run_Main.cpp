@@ -271,40 +271,28 @@ void CRuntime::RunTriggers(int32_t moment) {
   for (size_t t = 0; t < res.triggers.size(); ++t) {
     const auto& trigger = res.triggers[t];
     if (!trigger || trigger->moment != moment || !trigger->compiled) continue;
-    for (int32_t o : EventList(kEvTrigger, int32_t(t))) {
-      const size_t count = room_->ObjectInstances(o).size();
-      for (size_t i = 0; i < count; ++i) {
-        const auto& list = room_->ObjectInstances(o);
-        if (i >= list.size()) break;
-        CInstance* inst = list[i];
-        if (!inst->IsLive()) continue;
-        RValue result;
-        if (!Run(script, inst, inst, *trigger->compiled, result)) {
-          ShowError(script, "ERROR in trigger " + trigger->name + "\r\n" + script.error.text,
-                    false);
-          ClearErrorFlag(script);
-          continue;
-        }
-        if (result.IsReal() && result.Real() >= 0.5) PerformEvent(inst, inst, kEvTrigger, int32_t(t));
-        if (Pending()) return;
+    const bool go_on = ForEachListedInstance(kEvTrigger, int32_t(t), [&](CInstance* inst) {
+      RValue result;
+      if (!Run(script, inst, inst, *trigger->compiled, result)) {
+        ShowError(script, "ERROR in trigger " + trigger->name + "\r\n" + script.error.text, false);
+        ClearErrorFlag(script);
+        return true;
       }
-    }
+      if (result.IsReal() && result.Real() >= 0.5) PerformEvent(inst, inst, kEvTrigger, int32_t(t));
+      return !Pending();
+    });
+    if (!go_on) return;
   }
 }
 
 void CRuntime::RunAlarms() {
   for (int32_t a = 0; a < kAlarmCount; ++a) {
-    for (int32_t o : EventList(kEvAlarm, a)) {
-      const size_t count = room_->ObjectInstances(o).size();
-      for (size_t i = 0; i < count; ++i) {
-        const auto& list = room_->ObjectInstances(o);
-        if (i >= list.size()) break;
-        CInstance* inst = list[i];
-        if (!inst->IsLive() || inst->alarm[size_t(a)] < 0) continue;
-        if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
-        if (Pending()) return;
-      }
-    }
+    const bool go_on = ForEachListedInstance(kEvAlarm, a, [&](CInstance* inst) {
+      if (inst->alarm[size_t(a)] < 0) return true;
+      if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
+      return !Pending();
+    });
+    if (!go_on) return;
   }
 }
 
@@ -357,17 +345,11 @@ void CRuntime::MouseEvents() {
   const double px = input.previous_mouse_x, py = input.previous_mouse_y;
   // Each listed instance for which `test` holds.
   auto perform = [&](int32_t number, auto test) {
-    for (int32_t o : EventList(kEvMouse, number)) {
-      const size_t count = room_->ObjectInstances(o).size();
-      for (size_t i = 0; i < count; ++i) {
-        const auto& list = room_->ObjectInstances(o);
-        if (i >= list.size()) break;
-        CInstance* inst = list[i];
-        if (!inst->IsLive() || !test(*inst)) continue;
-        PerformEvent(inst, inst, kEvMouse, number);
-        if (Pending()) return;
-      }
-    }
+    ForEachListedInstance(kEvMouse, number, [&](CInstance* inst) {
+      if (!test(*inst)) return true;
+      PerformEvent(inst, inst, kEvMouse, number);
+      return !Pending();
+    });
   };
   auto under = [&](const CInstance& i) { return UnderMouse(i, mx, my); };
   auto always = [](const CInstance&) { return true; };
@@ -414,17 +396,11 @@ void CRuntime::MoveInstances() {
 void CRuntime::OutsideEvents() {
   const double w = room_->settings.width, h = room_->settings.height;
   auto perform = [&](int32_t number, auto test) {
-    for (int32_t o : EventList(kEvOther, number)) {
-      const size_t count = room_->ObjectInstances(o).size();
-      for (size_t i = 0; i < count; ++i) {
-        const auto& list = room_->ObjectInstances(o);
-        if (i >= list.size()) break;
-        CInstance* inst = list[i];
-        if (!inst->IsLive() || !test(*inst)) continue;
-        PerformEvent(inst, inst, kEvOther, number);
-        if (Pending()) return;
-      }
-    }
+    ForEachListedInstance(kEvOther, number, [&](CInstance* inst) {
+      if (!test(*inst)) return true;
+      PerformEvent(inst, inst, kEvOther, number);
+      return !Pending();
+    });
   };
   // Outside: the box (or the point) lies wholly outside the rectangle; boundary: it is not
   // wholly inside.

@@ -233,6 +233,13 @@ class CRuntime final : public IScriptHost {
   void PerformEventAll(int32_t type, int32_t number);
   // Every live instance of every object in the event's list, object by object.
   void PerformListedEvent(int32_t type, int32_t number);
+  // Calls visit(CInstance*) for the instances of the objects listed for the event: object by
+  // object in list order, each object's instances in their order. Instances created during
+  // the walk wait for the next one (each object's count is taken when its turn comes);
+  // instances destroyed or deactivated on the way are skipped. The walk stops, returning
+  // false, as soon as visit returns false.
+  template <class Visit>
+  bool ForEachListedInstance(int32_t type, int32_t number, Visit&& visit);
   void RunTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
   void Inherited(CInstance* self, CInstance* other);
 
@@ -356,6 +363,22 @@ class CRuntime final : public IScriptHost {
   // Script functions of the packages are called as scripts numbered from here on.
   static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };
+
+template <class Visit>
+bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit) {
+  if (!room_) return true;
+  for (int32_t o : EventList(type, number)) {
+    const size_t count = room_->ObjectInstances(o).size();
+    for (size_t i = 0; i < count; ++i) {
+      const auto& list = room_->ObjectInstances(o);
+      if (i >= list.size()) break;
+      CInstance* inst = list[i];
+      if (!inst->IsLive()) continue;
+      if (!visit(inst)) return false;
+    }
+  }
+  return true;
+}
 
 // The display name of an event for error messages.
 std::string EventName(const GameResources& res, int32_t type, int32_t number);

@@ -6,12 +6,14 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Operator.h"
+#include "script/Function_Args.h"
 
 namespace bk {
 
 namespace {
 
-double Arg(const RFunctionCall& c, int i) { return c.args[i].Real(); }
+using namespace args;
+
 
 // A math error: a non-fatal action error; the result stays the real 0.
 void MathError(const RFunctionCall& c, RValue& r, const char* message) {
@@ -31,67 +33,67 @@ double Snap(double v) {
 
 void F_is_real(const RFunctionCall& c, RValue& r) { r.SetReal(c.args[0].IsReal() ? 1 : 0); }
 void F_is_string(const RFunctionCall& c, RValue& r) { r.SetReal(c.args[0].IsString() ? 1 : 0); }
-void F_random(const RFunctionCall& c, RValue& r) { r.SetReal(Arg(c, 0) * RandomReal(c.state)); }
+void F_random(const RFunctionCall& c, RValue& r) { r.SetReal(Real(c, 0) * RandomReal(c.state)); }
 void F_random_range(const RFunctionCall& c, RValue& r) {
-  double a = Arg(c, 0), b = Arg(c, 1);
+  double a = Real(c, 0), b = Real(c, 1);
   r.SetReal(a + (b - a) * RandomReal(c.state));
 }
 int32_t Floor32(double v) { return TruncInt32(std::floor(v)); }
 void F_irandom(const RFunctionCall& c, RValue& r) {
-  r.SetReal(RandomBelow(c.state, int32_t(uint32_t(Floor32(Arg(c, 0))) + 1u)));
+  r.SetReal(RandomBelow(c.state, int32_t(uint32_t(Floor32(Real(c, 0))) + 1u)));
 }
 void F_irandom_range(const RFunctionCall& c, RValue& r) {
-  int32_t a = Floor32(Arg(c, 0)), b = Floor32(Arg(c, 1));
+  int32_t a = Floor32(Real(c, 0)), b = Floor32(Real(c, 1));
   int32_t n = int32_t(uint32_t(b) - uint32_t(a) + 1u);
   r.SetReal(double(a) + RandomBelow(c.state, n));
 }
 void F_random_set_seed(const RFunctionCall& c, RValue&) {
-  c.state.random_seed = uint32_t(int32_t(RoundReal(Arg(c, 0))));
+  c.state.random_seed = uint32_t(int32_t(RoundReal(Real(c, 0))));
 }
 void F_random_get_seed(const RFunctionCall& c, RValue& r) { r.SetReal(int32_t(c.state.random_seed)); }
 void F_randomize(const RFunctionCall& c, RValue&) {
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   c.state.random_seed = uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
-void F_abs(const RFunctionCall& c, RValue& r) { r.SetReal(std::fabs(Arg(c, 0))); }
-void F_round(const RFunctionCall& c, RValue& r) { r.SetReal(double(RoundReal(Arg(c, 0)))); }
-void F_floor(const RFunctionCall& c, RValue& r) { r.SetReal(Floor32(Arg(c, 0))); }
-void F_ceil(const RFunctionCall& c, RValue& r) { r.SetReal(TruncInt32(std::ceil(Arg(c, 0)))); }
+void F_abs(const RFunctionCall& c, RValue& r) { r.SetReal(std::fabs(Real(c, 0))); }
+void F_round(const RFunctionCall& c, RValue& r) { r.SetReal(double(RoundReal(Real(c, 0)))); }
+void F_floor(const RFunctionCall& c, RValue& r) { r.SetReal(Floor32(Real(c, 0))); }
+void F_ceil(const RFunctionCall& c, RValue& r) { r.SetReal(TruncInt32(std::ceil(Real(c, 0)))); }
 void F_sign(const RFunctionCall& c, RValue& r) {
-  double x = Arg(c, 0);
+  double x = Real(c, 0);
   r.SetReal(x <= -kCompareTolerance ? -1 : x < kCompareTolerance ? 0 : 1);
 }
-void F_frac(const RFunctionCall& c, RValue& r) { double x = Arg(c, 0); r.SetReal(x - std::trunc(x)); }
+void F_frac(const RFunctionCall& c, RValue& r) { double x = Real(c, 0); r.SetReal(x - std::trunc(x)); }
 void F_sqrt(const RFunctionCall& c, RValue& r) {
-  double x = Arg(c, 0);
+  double x = Real(c, 0);
   if (x < 0) return MathError(c, r, "Cannot apply sqrt to negative number.");
   r.SetReal(std::sqrt(x));
 }
-void F_sqr(const RFunctionCall& c, RValue& r) { double x = Arg(c, 0); r.SetReal(x * x); }
-void F_exp(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::exp(Arg(c, 0)), "Error in function exp()."); }
-void F_ln(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log(Arg(c, 0)), "Error in function ln()."); }
-void F_log2(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log2(Arg(c, 0)), "Error in function log2()."); }
-void F_log10(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log10(Arg(c, 0)), "Error in function log10()."); }
-void F_sin(const RFunctionCall& c, RValue& r) { r.SetReal(std::sin(Arg(c, 0))); }
-void F_cos(const RFunctionCall& c, RValue& r) { r.SetReal(std::cos(Arg(c, 0))); }
-void F_tan(const RFunctionCall& c, RValue& r) { r.SetReal(std::tan(Arg(c, 0))); }
+void F_sqr(const RFunctionCall& c, RValue& r) { double x = Real(c, 0); r.SetReal(x * x); }
+void F_exp(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::exp(Real(c, 0)), "Error in function exp()."); }
+void F_ln(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log(Real(c, 0)), "Error in function ln()."); }
+void F_log2(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log2(Real(c, 0)), "Error in function log2()."); }
+void F_log10(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::log10(Real(c, 0)), "Error in function log10()."); }
+void F_sin(const RFunctionCall& c, RValue& r) { r.SetReal(std::sin(Real(c, 0))); }
+void F_cos(const RFunctionCall& c, RValue& r) { r.SetReal(std::cos(Real(c, 0))); }
+void F_tan(const RFunctionCall& c, RValue& r) { r.SetReal(std::tan(Real(c, 0))); }
 void F_arcsin(const RFunctionCall& c, RValue& r) {
-  double x = Arg(c, 0);
+  double x = Real(c, 0);
   if (!(x >= -1 && x <= 1)) return MathError(c, r, "Error in function arcsin().");
   r.SetReal(std::atan2(x, std::sqrt((1 + x) * (1 - x))));
 }
 void F_arccos(const RFunctionCall& c, RValue& r) {
-  double x = Arg(c, 0);
+  double x = Real(c, 0);
   if (!(x >= -1 && x <= 1)) return MathError(c, r, "Error in function arccos().");
   r.SetReal(std::atan2(std::sqrt((1 + x) * (1 - x)), x));
 }
-void F_arctan(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::atan2(Arg(c, 0), 1.0), "Error in function arctan()."); }
-void F_arctan2(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::atan2(Arg(c, 0), Arg(c, 1)), "Error in function arctan2()."); }
-void F_degtorad(const RFunctionCall& c, RValue& r) { r.SetReal(Arg(c, 0) * 0.017453292519943295); }
-void F_radtodeg(const RFunctionCall& c, RValue& r) { r.SetReal(Arg(c, 0) * 57.29577951308232); }
-void F_power(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::pow(Arg(c, 0), Arg(c, 1)), "Error in function power()."); }
+void F_arctan(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::atan2(Real(c, 0), 1.0), "Error in function arctan()."); }
+void F_arctan2(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::atan2(Real(c, 0), Real(c, 1)), "Error in function arctan2()."); }
+void F_degtorad(const RFunctionCall& c, RValue& r) { r.SetReal(Real(c, 0) * 0.017453292519943295); }
+void F_radtodeg(const RFunctionCall& c, RValue& r) { r.SetReal(Real(c, 0) * 57.29577951308232); }
+void F_power(const RFunctionCall& c, RValue& r) { SetChecked(c, r, std::pow(Real(c, 0), Real(c, 1)), "Error in function power()."); }
 void F_logn(const RFunctionCall& c, RValue& r) {
-  SetChecked(c, r, std::log2(Arg(c, 1)) / std::log2(Arg(c, 0)), "Error in function logn().");
+  SetChecked(c, r, std::log2(Real(c, 1)) / std::log2(Real(c, 0)), "Error in function logn().");
 }
 
 // min and max: the current result's kind decides how the next argument is compared.
@@ -111,16 +113,16 @@ void F_max(const RFunctionCall& c, RValue& r) { MinMax(c, r, true); }
 void F_mean(const RFunctionCall& c, RValue& r) {
   if (c.argc == 0) return;
   double sum = 0;
-  for (int32_t i = 0; i < c.argc; ++i) sum += c.args[i].Real();
+  for (int32_t i = 0; i < c.argc; ++i) sum += Real(c, i);
   r.SetReal(sum / c.argc);
 }
 void F_median(const RFunctionCall& c, RValue& r) {
   const double half = c.argc / 2.0;
   for (int32_t i = 0; i < c.argc; ++i) {
-    double v = c.args[i].Real();
+    double v = Real(c, i);
     int32_t less = 0, not_greater = 0;
     for (int32_t k = 0; k < c.argc; ++k) {
-      double w = c.args[k].Real();
+      double w = Real(c, k);
       if (w < v) ++less;
       if (w <= v) ++not_greater;
     }
@@ -133,14 +135,14 @@ void F_choose(const RFunctionCall& c, RValue& r) {
   if (i >= 0 && i < c.argc) r = c.args[i];
 }
 void F_point_distance(const RFunctionCall& c, RValue& r) {
-  double dx = Arg(c, 2) - Arg(c, 0), dy = Arg(c, 3) - Arg(c, 1);
+  double dx = Real(c, 2) - Real(c, 0), dy = Real(c, 3) - Real(c, 1);
   r.SetReal(std::sqrt(dx * dx + dy * dy));
 }
 void F_point_direction(const RFunctionCall& c, RValue& r) {
-  r.SetReal(PointDirection(Arg(c, 0), Arg(c, 1), Arg(c, 2), Arg(c, 3)));
+  r.SetReal(PointDirection(Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3)));
 }
-void F_lengthdir_x(const RFunctionCall& c, RValue& r) { r.SetReal(LengthdirX(Arg(c, 0), Arg(c, 1))); }
-void F_lengthdir_y(const RFunctionCall& c, RValue& r) { r.SetReal(LengthdirY(Arg(c, 0), Arg(c, 1))); }
+void F_lengthdir_x(const RFunctionCall& c, RValue& r) { r.SetReal(LengthdirX(Real(c, 0), Real(c, 1))); }
+void F_lengthdir_y(const RFunctionCall& c, RValue& r) { r.SetReal(LengthdirY(Real(c, 0), Real(c, 1))); }
 
 constexpr RFunctionRow kMathRows[] = {
   {"is_real", 1, F_is_real}, {"is_string", 1, F_is_string},

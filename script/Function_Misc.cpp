@@ -7,6 +7,7 @@
 #include "support/Support_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 
 namespace bk {
 
@@ -49,13 +50,13 @@ bool StringToReal(std::string_view raw, double& out) {
 
 namespace {
 
-std::string_view Str(const RFunctionCall& c, int i) { return c.args[i].String(); }
-int64_t Int(const RFunctionCall& c, int i) { return RoundReal(c.args[i].Real()); }
+using namespace args;
+
 
 void F_real(const RFunctionCall& c, RValue& r) {
   if (c.args[0].IsReal()) { r = c.args[0]; return; }
   double v = 0;
-  if (!StringToReal(c.args[0].String(), v)) {
+  if (!StringToReal(String(c, 0), v)) {
     ReportActionError(c.state, "Error in function real().", false);
     return;
   }
@@ -65,7 +66,7 @@ void F_string(const RFunctionCall& c, RValue& r) { r.SetString(ValueToString(c.a
 void F_string_format(const RFunctionCall& c, RValue& r) {
   if (c.args[0].IsString()) { r = c.args[0]; return; }
   double v = c.args[0].RawReal();
-  int64_t total = Int(c, 1), decimals = Int(c, 2);
+  int64_t total = Int64(c, 1), decimals = Int64(c, 2);
   if (!std::isfinite(v)) { r.SetString("ERROR"); return; }
   if (decimals < 0) decimals = 0;
   if (decimals > 18) decimals = 18;
@@ -77,60 +78,60 @@ void F_string_format(const RFunctionCall& c, RValue& r) {
   r.SetString(s);
 }
 void F_chr(const RFunctionCall& c, RValue& r) {
-  char ch = char(uint8_t(Int(c, 0)));
+  char ch = char(uint8_t(Int64(c, 0)));
   r.SetString(std::string_view(&ch, 1));
 }
 void F_ord(const RFunctionCall& c, RValue& r) {
-  std::string_view s = Str(c, 0);
+  std::string_view s = String(c, 0);
   r.SetReal(s.empty() ? 0 : uint8_t(s[0]));
 }
-void F_string_length(const RFunctionCall& c, RValue& r) { r.SetReal(double(Str(c, 0).size())); }
+void F_string_length(const RFunctionCall& c, RValue& r) { r.SetReal(double(String(c, 0).size())); }
 void F_string_pos(const RFunctionCall& c, RValue& r) {
-  std::string_view sub = Str(c, 0), s = Str(c, 1);
+  std::string_view sub = String(c, 0), s = String(c, 1);
   if (sub.empty()) return;
   size_t p = s.find(sub);
   r.SetReal(p == std::string_view::npos ? 0 : double(p + 1));
 }
 void F_string_copy(const RFunctionCall& c, RValue& r) {
-  std::string_view s = Str(c, 0);
-  int64_t index = Int(c, 1), count = Int(c, 2);
+  std::string_view s = String(c, 0);
+  int64_t index = Int64(c, 1), count = Int64(c, 2);
   if (index < 1) index = 1;
   if (count < 1 || index > int64_t(s.size())) { r.SetString(""); return; }
   r.SetString(s.substr(size_t(index - 1), size_t(count)));
 }
 void F_string_char_at(const RFunctionCall& c, RValue& r) {
-  std::string_view s = Str(c, 0);
-  int64_t index = Int(c, 1);
+  std::string_view s = String(c, 0);
+  int64_t index = Int64(c, 1);
   if (index < 1 || index > int64_t(s.size())) { r.SetString(""); return; }
   r.SetString(s.substr(size_t(index - 1), 1));
 }
 void F_string_delete(const RFunctionCall& c, RValue& r) {
-  std::string s(Str(c, 0));
-  int64_t index = Int(c, 1), count = Int(c, 2);
+  std::string s(String(c, 0));
+  int64_t index = Int64(c, 1), count = Int64(c, 2);
   if (index >= 1 && index <= int64_t(s.size()) && count > 0) s.erase(size_t(index - 1), size_t(count));
   r.SetString(s);
 }
 void F_string_insert(const RFunctionCall& c, RValue& r) {
-  std::string s(Str(c, 1));
-  int64_t index = Int(c, 2);
+  std::string s(String(c, 1));
+  int64_t index = Int64(c, 2);
   if (index < 1) index = 1;
   if (index > int64_t(s.size()) + 1) index = int64_t(s.size()) + 1;
-  s.insert(size_t(index - 1), Str(c, 0));
+  s.insert(size_t(index - 1), String(c, 0));
   r.SetString(s);
 }
 void F_string_lower(const RFunctionCall& c, RValue& r) {
-  std::string s(Str(c, 0));
+  std::string s(String(c, 0));
   for (char& ch : s) if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
   r.SetString(s);
 }
 void F_string_upper(const RFunctionCall& c, RValue& r) {
-  std::string s(Str(c, 0));
+  std::string s(String(c, 0));
   for (char& ch : s) if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
   r.SetString(s);
 }
 void F_string_repeat(const RFunctionCall& c, RValue& r) {
-  std::string_view s = Str(c, 0);
-  int64_t n = Int(c, 1);
+  std::string_view s = String(c, 0);
+  int64_t n = Int64(c, 1);
   std::string out;
   if (n >= 1 && !s.empty()) {
     if (uint64_t(n) * s.size() > (uint64_t(1) << 30)) n = int64_t((uint64_t(1) << 30) / s.size());
@@ -142,7 +143,7 @@ void F_string_repeat(const RFunctionCall& c, RValue& r) {
 template <bool Letters, bool Digits>
 void F_filter(const RFunctionCall& c, RValue& r) {
   std::string out;
-  for (char ch : Str(c, 0)) {
+  for (char ch : String(c, 0)) {
     bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
     bool digit = ch >= '0' && ch <= '9';
     if ((Letters && letter) || (Digits && digit)) out += ch;
@@ -150,16 +151,16 @@ void F_filter(const RFunctionCall& c, RValue& r) {
   r.SetString(out);
 }
 void F_string_replace(const RFunctionCall& c, RValue& r) {
-  std::string s(Str(c, 0));
-  std::string_view sub = Str(c, 1);
+  std::string s(String(c, 0));
+  std::string_view sub = String(c, 1);
   if (!sub.empty()) {
     size_t p = s.find(sub);
-    if (p != std::string::npos) s.replace(p, sub.size(), Str(c, 2));
+    if (p != std::string::npos) s.replace(p, sub.size(), String(c, 2));
   }
   r.SetString(s);
 }
 void F_string_replace_all(const RFunctionCall& c, RValue& r) {
-  std::string_view s = Str(c, 0), sub = Str(c, 1), rep = Str(c, 2);
+  std::string_view s = String(c, 0), sub = String(c, 1), rep = String(c, 2);
   if (sub.empty()) { r.SetString(s); return; }
   std::string out;
   size_t i = 0;
@@ -174,7 +175,7 @@ void F_string_replace_all(const RFunctionCall& c, RValue& r) {
   r.SetString(out);
 }
 void F_string_count(const RFunctionCall& c, RValue& r) {
-  std::string_view sub = Str(c, 0), s = Str(c, 1);
+  std::string_view sub = String(c, 0), s = String(c, 1);
   if (sub.empty()) return;
   double n = 0;
   for (size_t p = s.find(sub); p != std::string_view::npos; p = s.find(sub, p + sub.size())) ++n;

@@ -5,22 +5,22 @@
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Args.h"
 #include "sound/Sound_Main.h"
 
 namespace bk {
 
 namespace {
 
+using namespace args;
+
 RSoundFunctionData& Data(const RFunctionCall& c) { return *static_cast<RSoundFunctionData*>(c.data); }
-double Arg(const RFunctionCall& c, int i) { return c.args[i].Real(); }
-float ArgF(const RFunctionCall& c, int i) { return float(c.args[i].Real()); }
-int32_t ArgI(const RFunctionCall& c, int i) { return RoundInt32(c.args[i].Real()); }
 
 // The sample of the sound named by argument 0, prepared on demand; -1 after reporting a
 // missing sound (or when no sample can be made).
 int32_t SampleOf(const RFunctionCall& c, bool report = true) {
   RSoundFunctionData& d = Data(c);
-  CSound* sound = d.sounds ? d.sounds->Get(ArgI(c, 0)) : nullptr;
+  CSound* sound = d.sounds ? d.sounds->Get(Int(c, 0)) : nullptr;
   if (!sound || !d.system) {
     if (report) ReportActionError(c.state, kMsgSoundDoesNotExist, false);
     return -2;
@@ -49,31 +49,31 @@ void F_sound_isplaying(const RFunctionCall& c, RValue& r) {
 }
 void F_sound_volume(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetVolume(s, Arg(c, 1), 0);
+  if (s >= 0) Data(c).system->SetVolume(s, Real(c, 1), 0);
 }
 void F_sound_fade(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetVolume(s, Arg(c, 1), ArgI(c, 2));
+  if (s >= 0) Data(c).system->SetVolume(s, Real(c, 1), Int(c, 2));
 }
 void F_sound_pan(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetPan(s, Arg(c, 1));
+  if (s >= 0) Data(c).system->SetPan(s, Real(c, 1));
 }
 void F_sound_background_tempo(const RFunctionCall& c, RValue&) {
-  if (Data(c).system) Data(c).system->SetBackgroundTempo(Arg(c, 0));
+  if (Data(c).system) Data(c).system->SetBackgroundTempo(Real(c, 0));
 }
 void F_sound_global_volume(const RFunctionCall& c, RValue&) {
-  if (Data(c).system) Data(c).system->SetMasterVolume(Arg(c, 0));
+  if (Data(c).system) Data(c).system->SetMasterVolume(Real(c, 0));
 }
 void F_sound_set_search_directory(const RFunctionCall& c, RValue&) {
-  if (Data(c).system) Data(c).system->SetSearchDirectory(c.args[0].ToStdString());
+  if (Data(c).system) Data(c).system->SetSearchDirectory(std::string(String(c, 0)));
 }
 void F_sound_effect_set(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetEffects(s, ArgI(c, 1));
+  if (s >= 0) Data(c).system->SetEffects(s, Int(c, 1));
 }
 platform::RChorusParams ChorusArgs(const RFunctionCall& c) {
-  return {ArgF(c, 1), ArgF(c, 2), ArgF(c, 3), ArgF(c, 4), ArgI(c, 5), ArgF(c, 6), ArgI(c, 7)};
+  return {Float(c, 1), Float(c, 2), Float(c, 3), Float(c, 4), Int(c, 5), Float(c, 6), Int(c, 7)};
 }
 void F_sound_effect_chorus(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
@@ -87,49 +87,49 @@ void F_sound_effect_compressor(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
   if (s >= 0)
     Data(c).system->SetCompressor(
-        s, {ArgF(c, 1), ArgF(c, 2), ArgF(c, 3), ArgF(c, 4), ArgF(c, 5), ArgF(c, 6)});
+        s, {Float(c, 1), Float(c, 2), Float(c, 3), Float(c, 4), Float(c, 5), Float(c, 6)});
 }
 void F_sound_effect_echo(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
   if (s >= 0)
-    Data(c).system->SetEcho(s, {ArgF(c, 1), ArgF(c, 2), ArgF(c, 3), ArgF(c, 4), ArgI(c, 5)});
+    Data(c).system->SetEcho(s, {Float(c, 1), Float(c, 2), Float(c, 3), Float(c, 4), Int(c, 5)});
 }
 void F_sound_effect_gargle(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetGargle(s, {ArgI(c, 1), ArgI(c, 2)});
+  if (s >= 0) Data(c).system->SetGargle(s, {Int(c, 1), Int(c, 2)});
 }
 void F_sound_effect_equalizer(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetEqualizer(s, {ArgF(c, 1), ArgF(c, 2), ArgF(c, 3)});
+  if (s >= 0) Data(c).system->SetEqualizer(s, {Float(c, 1), Float(c, 2), Float(c, 3)});
 }
 void F_sound_effect_reverb(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->SetReverb(s, {ArgF(c, 1), ArgF(c, 2), ArgF(c, 3), ArgF(c, 4)});
+  if (s >= 0) Data(c).system->SetReverb(s, {Float(c, 1), Float(c, 2), Float(c, 3), Float(c, 4)});
 }
 void F_sound_3d_set_sound_position(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->Set3DPosition(s, Arg(c, 1), Arg(c, 2), Arg(c, 3));
+  if (s >= 0) Data(c).system->Set3DPosition(s, Real(c, 1), Real(c, 2), Real(c, 3));
 }
 void F_sound_3d_set_sound_velocity(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->Set3DVelocity(s, Arg(c, 1), Arg(c, 2), Arg(c, 3));
+  if (s >= 0) Data(c).system->Set3DVelocity(s, Real(c, 1), Real(c, 2), Real(c, 3));
 }
 void F_sound_3d_set_sound_distance(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->Set3DDistance(s, Arg(c, 1), Arg(c, 2));
+  if (s >= 0) Data(c).system->Set3DDistance(s, Real(c, 1), Real(c, 2));
 }
 void F_sound_3d_set_sound_cone(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
   if (s >= 0)
-    Data(c).system->Set3DCone(s, Arg(c, 1), Arg(c, 2), Arg(c, 3), ArgI(c, 4), ArgI(c, 5),
-                              ArgI(c, 6));
+    Data(c).system->Set3DCone(s, Real(c, 1), Real(c, 2), Real(c, 3), Int(c, 4), Int(c, 5),
+                              Int(c, 6));
 }
 
 // The sound actions: play (looping when the second argument is true), stop, and the
 // question whether the sound plays.
 void F_action_sound(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
-  if (s >= 0) Data(c).system->Play(s, Arg(c, 1) >= 0.5);
+  if (s >= 0) Data(c).system->Play(s, Real(c, 1) >= 0.5);
 }
 void F_action_end_sound(const RFunctionCall& c, RValue& r) { F_sound_stop(c, r); }
 void F_action_if_sound(const RFunctionCall& c, RValue& r) {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "drawing/Drawing_Frame.h"
 #include "graphics/Graphics_Main.h"
 #include "runtime/Runtime_Fixture.h"
+#include "support/Offscreen_Frame.h"
 
 namespace bk {
 
@@ -21,7 +21,7 @@ class DrawingScriptTest : public RuntimeTest {
   };
 
   void SetUp() override {
-    if (const std::string why = OpenTestFrame(graphics_); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty()) GTEST_SKIP() << why;
     front_.graphics = &graphics_;
   }
   void TearDown() override {

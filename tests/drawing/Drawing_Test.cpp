@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "drawing/Drawing_Frame.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Text.h"
 #include "resources/Font_Class.h"
 #include "resources/Resource_Tables.h"
+#include "support/Offscreen_Frame.h"
 
 namespace bk {
 namespace {
@@ -121,7 +121,7 @@ TEST(DrawingText, AlignmentMovesLinesAndTheBlock) {
 class DrawingFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = OpenTestFrame(graphics_); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty()) GTEST_SKIP() << why;
   }
   uint32_t pixel(int x, int y) { return uint32_t(graphics_.device.get_pixel(x, y)); }
   CGraphics graphics_;

@@ -5,6 +5,7 @@
 
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Main.h"
+#include "support/Offscreen_Frame.h"
 
 namespace bk {
 namespace {
@@ -12,10 +13,7 @@ namespace {
 class GraphicsStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    RPlatformOptions options;
-    options.headless = true;
-    std::string message;
-    if (!graphics_.open(options, message)) GTEST_SKIP() << "no OpenGL 3.3 context in this environment: " << message;
+    if (const std::string why = test::OpenOffscreenGraphics(graphics_); !why.empty()) GTEST_SKIP() << why;
   }
   CGraphics graphics_;
 };

@@ -9,6 +9,7 @@
 #include "graphics/Graphics_Transition.h"
 #include "roomdraw/RoomDraw_Fixture.h"
 #include "runtime/Room_Draw.h"
+#include "support/Offscreen_Frame.h"
 
 namespace bk {
 namespace {
@@ -19,13 +20,7 @@ constexpr int kOld = kRed, kNew = kBlue;
 class TransitionFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    RPlatformOptions options;
-    options.headless = true;
-    std::string message;
-    if (!g_.open(options, message)) GTEST_SKIP() << "no offscreen display in this environment: " << message;
-    ASSERT_TRUE(g_.start_display(RDisplaySettings{}, message)) << message;
-    g_.window.set_region_size(kW, kH, true);
-    g_.device.set_backbuffer_size(kW, kH);
+    if (const std::string why = test::OpenOffscreenFrame(g_, kW, kH); !why.empty()) GTEST_SKIP() << why;
     old_ = Filled(kOld);
     new_ = Filled(kNew);
   }

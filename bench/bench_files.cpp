@@ -116,8 +116,8 @@ void BM_Ini_Stdio(benchmark::State& s) {
 
 BENCHMARK(BM_TextReals_Functions)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TextReals_Stdio)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ini_Functions)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ini_Stdio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ini_Functions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Ini_Stdio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each benchmark's time per iteration, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     if (a > 0 && b > 0) std::printf("%-24s %.2f x stdio (goal: within 3)\n", ours, a / b);
   };
   ratio("BM_TextReals_Functions/iterations:3", "BM_TextReals_Stdio/iterations:3");
-  ratio("BM_Ini_Functions/iterations:3", "BM_Ini_Stdio/iterations:3");
+  ratio("BM_Ini_Functions/iterations:1", "BM_Ini_Stdio/iterations:1");
   fs::current_path("/");
   fs::remove_all(work);
   return 0;

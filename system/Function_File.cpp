@@ -67,8 +67,12 @@ void F_file_bin_position(const RFunctionCall& c, RValue& r) {
 }
 
 void F_file_bin_seek(const RFunctionCall& c, RValue&) {
-  if (platform::BinaryFile* file = OpenBinary(c, "File is not opened."))
-    if (!file->Seek(int64_t(std::nearbyint(ArgR(c, 1))))) Report(c, "Error seeking.");
+  if (platform::BinaryFile* file = OpenBinary(c, "File is not opened.")) {
+    // Positions beyond what a file can hold (or not a number) cannot be reached.
+    const double position = std::nearbyint(ArgR(c, 1));
+    if (!(position >= 0 && position < 9e18) || !file->Seek(int64_t(position)))
+      Report(c, "Error seeking.");
+  }
 }
 
 void F_file_bin_read_byte(const RFunctionCall& c, RValue& r) {

@@ -80,6 +80,7 @@ double IniNumber(std::string_view text) {
       break;
     }
   }
+  if (mantissa == 0) return 0;  // whatever the exponent, and never 0 × infinity
   // Dividing for a negative exponent keeps values such as 2.5e-1 exact.
   const double scale = std::pow(10.0, exponent);
   return sign * (exponent_sign < 0 ? mantissa / scale : mantissa * scale);

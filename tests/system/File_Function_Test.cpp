@@ -94,6 +94,7 @@ TEST_F(FileTest, InvalidAndClosedIdsReportTheirMessages) {
       {"file_write_real(1)", "File not opened for writing."},
       {"file_writeln()", "File not opened for writing."},
       {"file_bin_seek(file_bin_open('s.bin', 2), -3)", "Error seeking."},
+      {"file_bin_seek(1, power(10, 30))", "Error seeking."},
   };
   for (const Case& t : cases) {
     Run(t.code);

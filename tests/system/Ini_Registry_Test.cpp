@@ -1,4 +1,5 @@
 // INI files and the registry as the game's functions see them.
+#include <cmath>
 #include <filesystem>
 
 #include "System_Fixture.h"
@@ -21,7 +22,7 @@ TEST(IniNumberTest, TheNumberRule) {
   const Case cases[] = {
       {"2.5e-1", 0.25}, {"-3", -3},     {"1,5", 1.5}, {"1E2", 100}, {"1.2.3", 1.2},
       {"12abc", 12},    {"1e2e3", 100}, {"--5", 5},   {"", 0},      {"-2.5E-2", -0.025},
-      {"7 8", 7},       {"1e-2-", 100}, {"0.1", 0.1},
+      {"7 8", 7},       {"1e-2-", 100}, {"0.1", 0.1}, {"0e999", 0}, {"1e999", HUGE_VAL},
   };
   for (const Case& t : cases) EXPECT_DOUBLE_EQ(IniNumber(t.text), t.value) << t.text;
   // Reals written as INI values read back.

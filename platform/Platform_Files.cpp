@@ -1,6 +1,11 @@
 #include "platform/Platform_Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +19,8 @@ namespace {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -73,6 +79,185 @@ bool IsContainedName(std::string_view name) {
     start = end + 1;
   }
   return true;
+}
+
+namespace {
+fs::path XdgFolder(const char* variable, const char* fallback) {
+  if (const char* value = std::getenv(variable); value && *value == '/')
+    return fs::path(value) / "bkrun";
+  const char* home = std::getenv("HOME");
+  fs::path base = home && *home ? fs::path(home) : SystemTempFolder();
+  return base / fallback / "bkrun";
+}
+}  // namespace
+
+fs::path UserDataFolder() {
+  return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+fs::path UserConfigFolder() {
+  return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+fs::path DriveFolder(char letter) {
+  fs::path folder = UserDataFolder() / "drives" /
+                    std::string(1, char(std::tolower(static_cast<unsigned char>(letter))));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+std::optional<fs::path> GameFilePath(std::string_view game_path) {
+  if (game_path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!HasDriveLetter(game_path)) return HostPath(game_path);
+  std::string rest(game_path.substr(2));
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  std::string trimmed = rest;
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
+  if (EqualNoCase(trimmed, "/temp") ||
+      (rest.size() > 5 && EqualNoCase(rest.substr(0, 6), "/temp/")))
+    return HostPath(game_path);
+  // ".." at the drive's root stays at the root, as it does on the drive itself.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string part = rest.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  fs::path result = DriveFolder(game_path[0]);
+  if (parts.empty()) return result;
+  for (const std::string& part : parts) result /= part;
+  return ResolveCase(result);
+}
+
+// ---- TextFile ----
+
+bool TextFile::Open(const fs::path& path, Mode mode) {
+  Close();
+  read_failed_ = false;
+  const char* how = mode == Mode::kRead ? "rb" : mode == Mode::kWrite ? "wb" : "ab";
+  file_ = std::fopen(path.c_str(), how);
+  if (!file_) return false;
+  struct stat st {};
+  if (fstat(fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool TextFile::Close() {
+  if (!file_) return true;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+int TextFile::Peek() {
+  if (!file_) return -1;
+  const int c = getc_unlocked(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) read_failed_ = true;
+    return -1;
+  }
+  ungetc(c, file_);
+  return c;
+}
+
+int TextFile::Get() {
+  if (!file_) return -1;
+  const int c = getc_unlocked(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) read_failed_ = true;
+    return -1;
+  }
+  return c;
+}
+
+bool TextFile::AtLineEnd() {
+  const int c = Peek();
+  return c < 0 || c == '\r' || c == '\n';
+}
+
+void TextFile::SkipLineEnd() {
+  const int c = Peek();
+  if (c == '\n') {
+    Get();
+  } else if (c == '\r') {
+    Get();
+    if (Peek() == '\n') Get();
+  }
+}
+
+bool TextFile::Write(std::string_view text) {
+  if (!file_) return false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
+  return std::fflush(file_) == 0;
+}
+
+// ---- BinaryFile ----
+
+bool BinaryFile::Open(const fs::path& path, int mode) {
+  Close();
+  const int access = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
+  fd_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool BinaryFile::Close() {
+  if (fd_ < 0) return true;
+  const bool ok = ::close(fd_) == 0;
+  fd_ = -1;
+  return ok;
+}
+
+int64_t BinaryFile::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+int64_t BinaryFile::Position() const {
+  if (fd_ < 0) return -1;
+  return int64_t(::lseek(fd_, 0, SEEK_CUR));
+}
+
+bool BinaryFile::Seek(int64_t position) {
+  return fd_ >= 0 && position >= 0 && ::lseek(fd_, off_t(position), SEEK_SET) >= 0;
+}
+
+bool BinaryFile::ReadByte(uint8_t& byte) {
+  if (fd_ < 0) return false;
+  ssize_t n;
+  do n = ::read(fd_, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+bool BinaryFile::WriteByte(uint8_t byte) {
+  if (fd_ < 0) return false;
+  ssize_t n;
+  do n = ::write(fd_, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+bool BinaryFile::Truncate() {
+  return fd_ >= 0 && ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
 }  // namespace bk::platform

@@ -1,8 +1,12 @@
 // Process-level services: the running program's path, scheduling priority, display presence.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bk::platform {
@@ -21,6 +25,25 @@ bool DisplayAvailable();
 // shell in between, and does not wait for it: it runs on its own after the runner ends.
 // False when it could not be started.
 bool StartDetached(const std::vector<std::string>& argv);
+
+// Splits a command line into its program and arguments the way a Windows program's start-up
+// code does: blanks separate; double quotes group and are removed ("" inside quotes is one
+// quote); backslashes are literal except before a quote, where each pair becomes one
+// backslash and an odd one makes the quote literal. The program name (the first word) is
+// taken up to its closing quote or the first blank, with no backslash rules.
+std::vector<std::string> SplitWindowsCommandLine(std::string_view line);
+
+// Starts a program with exactly these arguments, no shell in between. Without wait it
+// runs on its own and the result is known at once: false when it could not be started.
+// With wait, `pump` is called about every 50 ms until the program ends.
+bool StartProgram(const std::vector<std::string>& argv, bool wait,
+                  const std::function<void()>& pump = {});
+
+// Free and total bytes of the file system holding `path`; nothing when it cannot be read.
+struct DiskSpace {
+  int64_t free = 0, total = 0;
+};
+std::optional<DiskSpace> DiskSpaceOf(const std::filesystem::path& path);
 
 // Opens an address (a web page, a file) with the desktop's default handler.
 bool OpenWithDesktop(const std::string& address);

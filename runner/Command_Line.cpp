@@ -14,10 +14,11 @@ bool ParseNumber(const std::string& text, T& value) {
 }  // namespace
 
 const char* CommandLineUsage() {
-  return "usage: bkrun [OPTIONS] [GAME]\n"
+  return "usage: bkrun [OPTIONS] [GAME] [--] [PARAMETER...]\n"
          "\n"
          "Plays GAME: a game executable or a bare game file. Without GAME the game appended\n"
-         "to this program is played.\n"
+         "to this program is played. Words after GAME or after\n"
+         "\"--\" are the game's own parameters.\n"
          "\n"
          "  --headless             no window, no audio device; steps run on a virtual clock\n"
          "  --frames N             end the game after step N\n"
@@ -26,6 +27,9 @@ const char* CommandLineUsage() {
          "  --screenshot STEP:FILE save the frame drawn in step STEP as PNG (repeatable)\n"
          "  --seed N               seed the random generator with N\n"
          "  --audio-out FILE.wav   headless: mix all sound of the run into FILE.wav\n"
+         "  --secure               secure mode for this run\n"
+         "  --allow-exec           headless: let the game start programs\n"
+         "  --                     ends the options; the game's own parameters follow\n"
          "  --help                 show this text\n"
          "  --version              show the version\n"
          "\n"
@@ -42,9 +46,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     return &args[++i];
   };
+  bool options_ended = false;
   for (size_t i = 0; i < args.size() && cl.error.empty(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (options_ended || !cl.options.game_path.empty()) {
+      // Every word after the game, or after "--", is the game's own.
+      cl.options.game_parameters.push_back(arg);
+    } else if (arg.size() < 2 || arg[0] != '-') {
+      cl.options.game_path = arg;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--secure") {
+      cl.options.secure = true;
+    } else if (arg == "--allow-exec") {
+      cl.options.allow_exec = true;
+    } else if (arg == "--help" || arg == "-h") {
       cl.help = true;
     } else if (arg == "--version") {
       cl.version = true;
@@ -79,12 +95,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         else
           cl.options.seed = uint32_t(seed);
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      cl.error = "unknown option " + arg;
-    } else if (!cl.options.game_path.empty()) {
-      cl.error = "only one GAME may be given";
     } else {
-      cl.options.game_path = arg;
+      cl.error = "unknown option " + arg;
     }
   }
   return cl;

@@ -44,6 +44,9 @@ struct RunnerOptions {
   std::vector<std::pair<int64_t, std::filesystem::path>> screenshots;
   std::optional<uint32_t> seed;
   std::filesystem::path audio_out;  // headless: mix the whole run into this WAV file
+  bool secure = false;              // secure mode whatever the user's preferences say
+  bool allow_exec = false;          // headless: let the game start programs
+  std::vector<std::string> game_parameters;  // the game's own command-line parameters
 };
 
 // The display mode the settings ask for at start; -1 leaves a value unchanged.

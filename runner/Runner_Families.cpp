@@ -1,10 +1,14 @@
 // The families of functions above the runtime. Each one is made here, with the state it
 // needs from the Runner; it registers its functions with the script state and the runtime
 // tells it when the game starts and ends and when a room is entered.
+#include <filesystem>
+
 #include "datastructures/Function_Data_Structures.h"
 #include "particles/Particle_Family.h"
+#include "platform/Platform_System.h"
 #include "runner/Runner.h"
 #include "runtime/Run_Main.h"
+#include "system/System_Family.h"
 
 namespace bk {
 
@@ -14,6 +18,19 @@ void Runner::AddFamilies() {
   auto particles = std::make_unique<CParticleFamily>(*runtime);
   particles->Register();
   families.push_back(std::move(particles));
+  {
+    RSystemOptions system;
+    std::error_code ec;
+    const std::filesystem::path program = options.game_path.empty()
+                                              ? platform::ExecutablePath()
+                                              : std::filesystem::absolute(options.game_path, ec);
+    system.parameters.push_back(program.string());
+    for (const std::string& p : options.game_parameters) system.parameters.push_back(p);
+    system.allow_exec = options.allow_exec;
+    auto family = std::make_unique<CSystemFamily>(*runtime, std::move(system));
+    RegisterSystemFunctions(*script, family.get());
+    families.push_back(std::move(family));
+  }
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

@@ -14,6 +14,7 @@
 #include "script/Script_State.h"
 #include "sound/Function_Sound.h"
 #include "sound/Sound_Main.h"
+#include "system/System_Family.h"
 
 namespace bk {
 
@@ -92,6 +93,9 @@ bool Runner::MakeRuntime() {
   std::filesystem::path program =
       options.game_path.empty() ? platform::ExecutablePath() : options.game_path;
   ro.program_directory = program.parent_path().string();
+  // Secure mode comes from the user's preferences unless the command line asks for it.
+  platform::CRegistry preferences;
+  ro.secure_mode = options.secure || ReadSecureModePreference(preferences);
 
   runtime.reset();
   // The sound system starts at the preparation step for sounds (StartSound).
@@ -169,6 +173,7 @@ void Runner::ShutDownGame() {
   lifecycle_trace.push_back("remove included files");
   RExportContext context;
   context.temp_folder = temp.Path();
+  context.secure_mode = runtime && runtime->options.secure_mode;
   RemoveIncludedFiles(game.resources.included_files, context);
 }
 

@@ -80,6 +80,7 @@ void ReportPreparationProblem(Runner& runner, const std::string& text) {
 bool ExtractIncludedFiles(Runner& runner) {
   RExportContext context;
   context.temp_folder = runner.temp.Path();
+  context.secure_mode = runner.runtime && runner.runtime->options.secure_mode;
   context.report = [&runner](const std::string& text) { ReportPreparationProblem(runner, text); };
   for (CDataFile& file : runner.game.resources.included_files) ExportIncludedFile(file, context);
   return true;

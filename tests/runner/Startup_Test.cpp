@@ -384,8 +384,31 @@ TEST(CommandLineTest, Options) {
   EXPECT_EQ(cl.options.game_path, "game.exe");
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
            {"--frames"}, {"--frames", "x"}, {"--screenshot", "0:a.png"}, {"--screenshot", "a.png"},
-           {"--bogus"}, {"a", "b"}, {"--seed", "99999999999"}}) {
+           {"--bogus"}, {"--seed", "99999999999"}}) {
     EXPECT_NE(ParseCommandLine(bad).error, "") << bad[0];
+  }
+}
+
+TEST(CommandLineTest, TheGamesOwnParameters) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string game;
+    std::vector<std::string> parameters;
+    bool secure, allow_exec;
+  };
+  const Case cases[] = {
+      {{"--secure", "game.exe", "a", "--frames", "-x"}, "game.exe", {"a", "--frames", "-x"}, true, false},
+      {{"--allow-exec", "game.exe", "--", "b"}, "game.exe", {"--", "b"}, false, true},
+      {{"--headless", "--", "-a", "b"}, "", {"-a", "b"}, false, false},
+      {{"game.exe"}, "game.exe", {}, false, false},
+  };
+  for (const Case& t : cases) {
+    CommandLine cl = ParseCommandLine(t.args);
+    ASSERT_EQ(cl.error, "") << t.args[0];
+    EXPECT_EQ(cl.options.game_path, t.game) << t.args[0];
+    EXPECT_EQ(cl.options.game_parameters, t.parameters) << t.args[0];
+    EXPECT_EQ(cl.options.secure, t.secure) << t.args[0];
+    EXPECT_EQ(cl.options.allow_exec, t.allow_exec) << t.args[0];
   }
 }
 

@@ -2,6 +2,7 @@
 // relative, calling the action's function or running its code, and the library
 // initialisation code.
 #include "runtime/Run_Main.h"
+#include "script/Code_Scope.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
@@ -78,6 +79,25 @@ void ArgumentValue(ScriptState& state, CInstance* self, CInstance* other, const 
     RunReporting(state, self, other, *code, out);
   }
 }
+
+// The first argument slots, which a code action fills with its arguments for its run; the
+// caller's values come back whichever way the run ends. The other slots stay as they are.
+class ActionArgumentScope {
+ public:
+  ActionArgumentScope(ScriptState& state, int32_t count) : state_(state), count_(count) {
+    for (int32_t i = 0; i < count_; ++i) ArgumentGet(state_, i, saved_[size_t(i)]);
+  }
+  ~ActionArgumentScope() {
+    for (int32_t i = 0; i < count_; ++i) ArgumentSet(state_, i, saved_[size_t(i)]);
+  }
+  ActionArgumentScope(const ActionArgumentScope&) = delete;
+  ActionArgumentScope& operator=(const ActionArgumentScope&) = delete;
+
+ private:
+  ScriptState& state_;
+  const int32_t count_;
+  std::array<RValue, kActionArgumentSlots> saved_;
+};
 }  // namespace
 
 bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CAction& a,
@@ -95,18 +115,14 @@ bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CActi
   }
   if (!a.compiled_code) return true;
   const int32_t argc = std::min<int32_t>(a.argument_count, kActionArgumentSlots);
-  std::array<RValue, kActionArgumentSlots> saved;
-  for (int32_t i = 0; i < argc; ++i) ArgumentGet(script, i, saved[size_t(i)]);
-  const bool saved_relative = g.argument_relative;
-  g.argument_relative = relative;
+  ActionArgumentScope arguments(script, argc);
+  ScopedValue<bool> relative_scope(g.argument_relative, relative);
   for (int32_t i = 0; i < argc; ++i) {
     RValue v;
     ArgumentValue(script, self, other, a, i, v);
     ArgumentSet(script, i, v);
   }
   RunReporting(script, self, other, *a.compiled_code, result);
-  for (int32_t i = 0; i < argc; ++i) ArgumentSet(script, i, saved[size_t(i)]);
-  g.argument_relative = saved_relative;
   return true;
 }
 

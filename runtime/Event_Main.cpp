@@ -3,9 +3,40 @@
 #include <algorithm>
 
 #include "runtime/Run_Main.h"
+#include "script/Code_Scope.h"
 #include "script/Code_Main.h"
 
 namespace bk {
+
+namespace {
+// The current event (type, number, owner and action) while an event's actions run; the
+// performing event's come back whichever way the run ends.
+class CurrentEventScope {
+ public:
+  CurrentEventScope(RRunGlobals& g, int32_t type, int32_t number, int32_t object)
+      : g_(g),
+        type_(g.event_type),
+        number_(g.event_number),
+        object_(g.event_object),
+        action_(g.event_action) {
+    g.event_type = type;
+    g.event_number = number;
+    g.event_object = object;
+  }
+  ~CurrentEventScope() {
+    g_.event_type = type_;
+    g_.event_number = number_;
+    g_.event_object = object_;
+    g_.event_action = action_;
+  }
+  CurrentEventScope(const CurrentEventScope&) = delete;
+  CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+ private:
+  RRunGlobals& g_;
+  const int32_t type_, number_, object_, action_;
+};
+}  // namespace
 
 namespace {
 
@@ -202,16 +233,8 @@ void CRuntime::PerformEventForObject(CInstance* self, CInstance* other, int32_t 
                                              : FindEventObject(object, type, number);
   if (found < 0) return;
   const CEvent* event = res.objects.Get(found)->FindEvent(type, number);
-  const int32_t saved_type = g.event_type, saved_number = g.event_number;
-  const int32_t saved_object = g.event_object, saved_action = g.event_action;
-  g.event_type = type;
-  g.event_number = number;
-  g.event_object = found;
+  CurrentEventScope current(g, type, number, found);
   RunActions(self, other, event->actions);
-  g.event_type = saved_type;
-  g.event_number = saved_number;
-  g.event_object = saved_object;
-  g.event_action = saved_action;
 }
 
 void CRuntime::Inherited(CInstance* self, CInstance* other) {
@@ -244,19 +267,9 @@ void CRuntime::RunTimeLineMoment(CInstance* self, CInstance* other, int32_t time
   const CTimeLine* tl = res.timelines.Get(timeline);
   if (!tl || moment < 0 || moment >= tl->MomentCount() || Pending()) return;
   const RMoment& m = tl->moments[size_t(moment)];
-  const int32_t saved_type = g.event_type, saved_number = g.event_number;
-  const int32_t saved_object = g.event_object, saved_action = g.event_action;
-  const int32_t saved_timeline = timeline_context_;
-  g.event_type = kEvTimeLine;
-  g.event_number = m.step;
-  g.event_object = timeline;
-  timeline_context_ = timeline;
+  CurrentEventScope current(g, kEvTimeLine, m.step, timeline);
+  ScopedValue<int32_t> context(timeline_context_, timeline);
   RunActions(self, other, m.event.actions);
-  timeline_context_ = saved_timeline;
-  g.event_type = saved_type;
-  g.event_number = saved_number;
-  g.event_object = saved_object;
-  g.event_action = saved_action;
 }
 
 void CRuntime::RunTimeLines() {

@@ -64,8 +64,9 @@ TEST(SecureModeTest, PreferencesOrTheCommandLineTurnItOn) {
     EXPECT_EQ(messages.size(), t.secure ? 1u : 0u);
     fs::remove_all(folder / "work");
     // Parameter 0 is the program, then the game's own.
-    ASSERT_FALSE(runner.families.empty());
-    auto* system = dynamic_cast<CSystemFamily*>(runner.families[0].get());
+    CSystemFamily* system = nullptr;
+    for (const auto& family : runner.families)
+      if (auto* found = dynamic_cast<CSystemFamily*>(family.get())) system = found;
     ASSERT_NE(system, nullptr);
     ASSERT_EQ(system->options.parameters.size(), 3u);
     EXPECT_EQ(system->options.parameters[1], "-level");

@@ -29,6 +29,13 @@ void ApplyPriority(int priority) {
   }
 }
 
+void SetPriorityClass(int level) {
+  if (level < -3 || level > 3) return;
+  if (setpriority(PRIO_PROCESS, 0, -5 * level) != 0) {
+    // Not permitted (raising needs privileges): the process keeps its priority.
+  }
+}
+
 bool DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -18,6 +18,10 @@ std::filesystem::path ExecutablePath();
 // not raise priority) the process keeps running at its current priority.
 void ApplyPriority(int priority);
 
+// A process priority class from -3 (lowest) to 3 (highest), 0 normal, as a niceness step of
+// 5 per class. Values outside -3..3 change nothing; a raise the system refuses is ignored.
+void SetPriorityClass(int level);
+
 // True when a window can be shown: an X or Wayland display is named in the environment.
 bool DisplayAvailable();
 

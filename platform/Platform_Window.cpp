@@ -8,6 +8,11 @@
 #include <cstdlib>
 
 namespace bk {
+// In its own file: the system's window headers define names that clash with this one's.
+uint64_t NativeWindowHandle(SDL_Window* window);
+}  // namespace bk
+
+namespace bk {
 
 namespace {
 
@@ -340,6 +345,9 @@ class CSdlWindow final : public IWindow {
     return state;
   }
 
+  uint64_t native_handle() const override {
+    return headless_ || !window_ ? 0 : NativeWindowHandle(window_);
+  }
   bool clipboard_has_text() const override { return SDL_HasClipboardText() == SDL_TRUE; }
   std::string clipboard_text() const override {
     char* text = SDL_GetClipboardText();

@@ -116,6 +116,9 @@ class IWindow {
   // Joysticks 1 and 2.
   virtual RJoystickState joystick(int id) = 0;
 
+  // The system's handle of the window (an X11 window id), 0 when there is none.
+  virtual uint64_t native_handle() const { return 0; }
+
   virtual bool clipboard_has_text() const = 0;
   virtual std::string clipboard_text() const = 0;
   virtual void set_clipboard_text(const std::string& text) = 0;

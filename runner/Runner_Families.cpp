@@ -8,9 +8,22 @@
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
 #include "runtime/Run_Main.h"
+#include "system/Function_Application.h"
+#include "system/Function_External.h"
 #include "system/System_Family.h"
 
 namespace bk {
+
+namespace {
+
+template <class Family, class... Args>
+void Add(Runner& runner, ScriptState& script, Args&&... args) {
+  auto family = std::make_unique<Family>(std::forward<Args>(args)...);
+  family->Register(script);
+  runner.families.push_back(std::move(family));
+}
+
+}  // namespace
 
 void Runner::AddFamilies() {
   families.clear();
@@ -31,6 +44,8 @@ void Runner::AddFamilies() {
     RegisterSystemFunctions(*script, family.get());
     families.push_back(std::move(family));
   }
+  Add<CExternalFunctions>(*this, *script, *runtime);
+  Add<CProgramFunctions>(*this, *script, *runtime, &application_title);
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

@@ -19,8 +19,12 @@
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "platform/Platform_Files.h"
+#include "script/Function_Date.h"
+#include "script/Function_Dynamic.h"
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
+#include "script/Function_Variable.h"
 #include "runtime/Variable_BuiltIn.h"
 #include "script/Constant_BuiltIn.h"
 
@@ -55,6 +59,10 @@ void CRuntime::RegisterRuntime() {
   RegisterBuiltinConstants(script);
   RegisterMathFunctions(script);
   RegisterStringFunctions(script);
+  dynamic_code_ = std::make_unique<CDynamicCode>(platform::HostPath);
+  RegisterDynamicFunctions(script, dynamic_code_.get());
+  RegisterVariableFunctions(script);
+  RegisterDateFunctions(script);
   RegisterRuntimeFunctions(script, *this);
   RegisterInstanceFunctions(script, *this);
   RegisterCollisionFunctions(script);
@@ -642,6 +650,8 @@ void CRuntime::IndexResources() {
     CScript* s = r.scripts.Get(i);
     if (s && !s->code) s->code = std::make_shared<CCode>(s->source, false);
   }
+  // Code compiled at run time may name resources whose indexes changed.
+  if (dynamic_code_) dynamic_code_->Invalidate();
   script_ids_.clear();
   IndexNames(script_ids_, r.scripts);
   resource_ids_.clear();

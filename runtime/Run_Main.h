@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Platform_Clock.h"
+#include "platform/Platform_Library.h"
 #include "platform/Platform_Window.h"
 #include "resources/Game_File.h"
 #include "runtime/Instance_Class.h"
@@ -27,6 +28,7 @@
 namespace bk {
 
 class CCode;
+class CDynamicCode;
 class CGraphics;
 class CRuntime;
 struct RDrawState;
@@ -325,6 +327,7 @@ class CRuntime final : public IScriptHost {
   IClock* clock_ = &virtual_clock_;
   std::unique_ptr<CInstance> temporary_;
   std::unique_ptr<RDrawState> draw_state_;
+  std::unique_ptr<CDynamicCode> dynamic_code_;  // execute_string's compiled units
   std::shared_ptr<RRoomDrawing> room_drawing_;
 
   std::vector<std::unique_ptr<CRunRoom>> room_states_;
@@ -350,7 +353,13 @@ class CRuntime final : public IScriptHost {
     int32_t argument_count = 0;
     int32_t kind = 0;             // the file's kind: library or script
     std::unique_ptr<CCode> code;  // script functions, once compiled
+    // Library functions whose library and export were found.
+    std::shared_ptr<platform::CNativeLibrary> library;
+    std::unique_ptr<platform::CNativeCall> native;
   };
+  // Loads a package file's library and prepares its functions' calls (from `first` on).
+  void PrepareLibraryFunctions(const CExtensionPackage& package, const CExtensionFile& file,
+                               size_t first);
   std::vector<RExtensionFunction> extension_functions_;
   NameIndex extension_ids_;  // the first function of a name
   // Built by IndexResources: existing scripts by name, and the resource names in the order

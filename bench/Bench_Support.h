@@ -2,8 +2,8 @@
 // blitter that drawing benchmarks measure themselves against.
 #pragma once
 
-#include <SDL.h>
 #include <GL/glcorearb.h>
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +32,7 @@ inline long PeakKiB() {
 // The limit for sprite drawing: square sprites centred on (x, y) and turned by an angle,
 // one instanced draw per texture, the positions in one buffer uploaded each frame and the
 // quad built in the vertex shader. Needs the OpenGL 3.3 context of the headless platform.
+// clang-format off
 #define BENCH_BLIT_GL(X)                                                                            \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)        \
   X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
@@ -53,14 +54,15 @@ inline long PeakKiB() {
   X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCLEARPROC, Clear) X(PFNGLENABLEPROC, Enable)          \
   X(PFNGLDISABLEPROC, Disable) X(PFNGLBLENDFUNCPROC, BlendFunc) X(PFNGLREADPIXELSPROC, ReadPixels) \
   X(PFNGLBINDSAMPLERPROC, BindSampler) X(PFNGLCOLORMASKPROC, ColorMask)
+// clang-format on
 
 class CInstancedBlitter {
  public:
   // Sets up a width × height target and one texture per image (size × size pixels,
   // 0xAARRGGBB). False when the context lacks an entry point.
   bool Open(int width, int height, int size, const std::vector<const uint32_t*>& images) {
-#define BENCH_LOAD(type, name)                                                \
-  gl_##name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));     \
+#define BENCH_LOAD(type, name)                                           \
+  gl_##name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
   if (!gl_##name) return false;
     BENCH_BLIT_GL(BENCH_LOAD)
 #undef BENCH_LOAD
@@ -97,7 +99,8 @@ class CInstancedBlitter {
       gl_BindTexture(GL_TEXTURE_2D, textures_[k]);
       gl_TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       gl_TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      gl_TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, images[k]);
+      gl_TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                    images[k]);
     }
     GLuint vao, vbo;
     gl_GenVertexArrays(1, &vao);
@@ -114,7 +117,8 @@ class CInstancedBlitter {
   uint32_t Frame(const std::vector<float>& xya, const std::vector<int>& counts) {
     gl_ClearColor(0.19f, 0.19f, 0.19f, 1);
     gl_Clear(GL_COLOR_BUFFER_BIT);
-    gl_BufferData(GL_ARRAY_BUFFER, GLsizeiptr(xya.size() * sizeof(float)), xya.data(), GL_STREAM_DRAW);
+    gl_BufferData(GL_ARRAY_BUFFER, GLsizeiptr(xya.size() * sizeof(float)), xya.data(),
+                  GL_STREAM_DRAW);
     size_t first = 0;
     for (size_t k = 0; k < counts.size() && k < textures_.size(); ++k) {
       gl_BindTexture(GL_TEXTURE_2D, textures_[k]);

@@ -108,8 +108,8 @@ Result Measure(int count, int steps, bool broad_phase) {
   r.peak_kib = PeakKiB();
   bk::CCode hits("global.hits", true);
   bk::RValue value;
-  if (hits.Compile(state) && bk::Run(state, rt.TemporaryRunInstance(), rt.TemporaryRunInstance(),
-                                     hits, value))
+  if (hits.Compile(state) &&
+      bk::Run(state, rt.TemporaryRunInstance(), rt.TemporaryRunInstance(), hits, value))
     r.hits = int64_t(value.Real());
   rt.EndGame();
   return r;
@@ -119,18 +119,20 @@ Result Measure(int count, int steps, bool broad_phase) {
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(5, std::atoi(argv[1])) : 100;
-  std::printf("moving solid instances with a collision event with their own object and\n"
-              "place_free every step, headless without drawing\n"
-              "  (steps per second of elapsed time; of the stepping thread's CPU time)\n");
+  std::printf(
+      "moving solid instances with a collision event with their own object and\n"
+      "place_free every step, headless without drawing\n"
+      "  (steps per second of elapsed time; of the stepping thread's CPU time)\n");
   for (int count : {2000, 10000}) {
     const int n = count > 2000 ? std::max(1, steps / 5) : steps;
     for (bool broad : {true, false}) {
       const Result r = Measure(count, n, broad);
-      std::printf("  %5d instances, %-11s %4d steps: %7.1f %7.1f steps/s  peak %7ld KiB  "
-                  "%lld events%s\n",
-                  count, broad ? "broad phase" : "all pairs", n, r.steps_per_second,
-                  r.steps_per_cpu_second, r.peak_kib,
-                  static_cast<long long>(r.hits), count == 2000 && broad ? " (goal above 60)" : "");
+      std::printf(
+          "  %5d instances, %-11s %4d steps: %7.1f %7.1f steps/s  peak %7ld KiB  "
+          "%lld events%s\n",
+          count, broad ? "broad phase" : "all pairs", n, r.steps_per_second, r.steps_per_cpu_second,
+          r.peak_kib, static_cast<long long>(r.hits),
+          count == 2000 && broad ? " (goal above 60)" : "");
     }
   }
   return 0;

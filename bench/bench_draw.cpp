@@ -35,7 +35,8 @@ std::vector<RSprite> make_sprites(int n, bool rotate) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<float> px(0, kWidth), py(0, kHeight), pa(0, 360);
   std::vector<RSprite> sprites(n);
-  for (int i = 0; i < n; ++i) sprites[i] = {px(rng), py(rng), rotate ? pa(rng) : 0.0f, i * kTextures / n};
+  for (int i = 0; i < n; ++i)
+    sprites[i] = {px(rng), py(rng), rotate ? pa(rng) : 0.0f, i * kTextures / n};
   return sprites;
 }
 
@@ -63,7 +64,8 @@ std::unique_ptr<CVideoPlatform> open_video(benchmark::State& state) {
   return video;
 }
 
-void record(benchmark::State& state, const std::string& key, std::chrono::steady_clock::duration spent) {
+void record(benchmark::State& state, const std::string& key,
+            std::chrono::steady_clock::duration spent) {
   const double seconds = std::chrono::duration<double>(spent).count();
   const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
   state.counters["fps"] = fps;
@@ -91,8 +93,10 @@ void BM_EngineSprites(benchmark::State& state) {
     device.clear(0x303030);
     for (const RSprite& s : sprites) {
       const RImageStrip strip{std::span<const int>(&ids[s.texture], 1), kSize, kSize, 16, 16};
-      if (rotate) draw_image_ext(textures, strip, 0, s.x, s.y, 1, 1, s.angle, 0xFFFFFF, 1);
-      else draw_image(textures, strip, 0, s.x, s.y);
+      if (rotate)
+        draw_image_ext(textures, strip, 0, s.x, s.y, 1, 1, s.angle, 0xFFFFFF, 1);
+      else
+        draw_image(textures, strip, 0, s.x, s.y);
     }
     benchmark::DoNotOptimize(device.get_pixel(0, 0));  // waits for the frame
   }
@@ -148,9 +152,10 @@ int main(int argc, char** argv) {
   std::printf("\nframes per second, engine / instanced blitter:\n");
   for (int n : {1000, 10000, 50000})
     for (bool rotate : {false, true}) {
-      const double e = results()[key_of("engine", n, rotate)], b = results()[key_of("blitter", n, rotate)];
-      std::printf("  %6d sprites %-8s engine %8.1f  blitter %8.1f  ratio %.2f\n", n, rotate ? "rotated" : "plain", e,
-                  b, b > 0 ? e / b : 0.0);
+      const double e = results()[key_of("engine", n, rotate)],
+                   b = results()[key_of("blitter", n, rotate)];
+      std::printf("  %6d sprites %-8s engine %8.1f  blitter %8.1f  ratio %.2f\n", n,
+                  rotate ? "rotated" : "plain", e, b, b > 0 ? e / b : 0.0);
     }
   return 0;
 }

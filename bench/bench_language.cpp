@@ -134,15 +134,20 @@ double CppArrays() {
 }
 
 // 4. Script calls and recursion.
-const char* kFib = "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2);";
+const char* kFib =
+    "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2);";
 const char* kAdd = "return argument0 + argument1;";
 const char* kCalls =
     "var i, s; s = fib(22);"
     "for (i = 0; i < 100000; i += 1) s = add(s, 1);"
     "return s;";
 
-double CppFib(double n) { return n < 2 ? n : CppFib(n - 1) + CppFib(n - 2); }
-__attribute__((noinline)) double CppAdd(double a, double b) { return a + b; }
+double CppFib(double n) {
+  return n < 2 ? n : CppFib(n - 1) + CppFib(n - 2);
+}
+__attribute__((noinline)) double CppAdd(double a, double b) {
+  return a + b;
+}
 double CppCalls() {
   double s = CppFib(22);
   for (int i = 0; i < 100000; ++i) s = CppAdd(s, 1);
@@ -155,18 +160,30 @@ const char* kRecordStep =
     "if (x < 0) x += 640; if (x >= 640) x -= 640;"
     "if (y < 0) y += 480; if (y >= 480) y -= 480;";
 const char* kRecordInit =
-    "with (all) { x = random(640); y = random(480); hspeed = random(8) - 4; vspeed = random(8) - 4; }";
+    "with (all) { x = random(640); y = random(480); hspeed = random(8) - 4; vspeed = random(8) - "
+    "4; }";
 const char* kRecordSum = "var s; s = 0; with (all) s += x + y; return s;";
 
-struct Rec { double x, y, hspeed, vspeed; };
+struct Rec {
+  double x, y, hspeed, vspeed;
+};
 double CppRecords() {
   std::vector<Rec> r(10000);
   uint32_t seed = 1;
-  auto rnd = [&] { seed = seed * 134775813u + 1u; return double(seed) / 4294967296.0; };
-  for (auto& e : r) { e.x = rnd() * 640; e.y = rnd() * 480; e.hspeed = rnd() * 8 - 4; e.vspeed = rnd() * 8 - 4; }
+  auto rnd = [&] {
+    seed = seed * 134775813u + 1u;
+    return double(seed) / 4294967296.0;
+  };
+  for (auto& e : r) {
+    e.x = rnd() * 640;
+    e.y = rnd() * 480;
+    e.hspeed = rnd() * 8 - 4;
+    e.vspeed = rnd() * 8 - 4;
+  }
   for (int step = 0; step < 1000; ++step)
     for (auto& e : r) {
-      e.x += e.hspeed; e.y += e.vspeed;
+      e.x += e.hspeed;
+      e.y += e.vspeed;
       if (e.x < 0) e.x += 640;
       if (e.x >= 640) e.x -= 640;
       if (e.y < 0) e.y += 480;
@@ -213,7 +230,8 @@ void BM_Cpp_Calls(benchmark::State& st) {
 }
 void BM_Script_Records(benchmark::State& st) {
   Env env;
-  for (int i = 0; i < 10000; ++i) env.host.instances.push_back(std::make_unique<CPlainInstance>(100001 + i));
+  for (int i = 0; i < 10000; ++i)
+    env.host.instances.push_back(std::make_unique<CPlainInstance>(100001 + i));
   auto init = env.Compile(kRecordInit);
   auto step = env.Compile(kRecordStep);
   auto sum = env.Compile(kRecordSum);

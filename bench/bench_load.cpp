@@ -91,7 +91,8 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
     room.WriteBoolean(false);
     room.WriteInteger(8);
     for (int i = 0; i < 8; ++i)
-      for (int32_t v : {0, 0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1}) room.WriteInteger(v);
+      for (int32_t v : {0, 0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1})
+        room.WriteInteger(v);
     room.WriteInteger(0);
     room.WriteInteger(0);
     b.WriteCompressedStream(room);
@@ -127,8 +128,9 @@ int LoadChild(const char* path, size_t records) {
   bk::ReadResult result = bk::ReadGameFile(file, game);
   double load = Seconds(start);
   size_t held = records * kSide * kSide * 4;  // the pixels the backgrounds keep
-  std::printf("whole load: %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak %.1f MB\n",
-              load, int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
+  std::printf(
+      "whole load: %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak %.1f MB\n", load,
+      int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
   std::printf("memory goal: file + resources + one record = %.1f MB\n",
               (file_size + held + kSide * kSide * 4) / 1e6);
   return 0;
@@ -137,7 +139,8 @@ int LoadChild(const char* path, size_t records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return LoadChild(argv[2], std::stoul(argv[3]));
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+    return LoadChild(argv[2], std::stoul(argv[3]));
   size_t target_mb = argc > 1 ? std::stoul(argv[1]) : 200;
 
   // Build the game: a few distinct records, repeated until the file reaches the size.
@@ -155,9 +158,10 @@ int main(int argc, char** argv) {
   bk::ScrambleBody(game_file, Body(packed, count), {});
   std::vector<uint8_t> file = game_file.Release();
   std::string path = (bk::SystemTempFolder() / "bench_load_game.bin").string();
-  bk::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
-  std::printf("game file: %.1f MB, %zu background records of %zu compressed bytes\n", file.size() / 1e6,
-              count, packed[0].size());
+  bk::WriteWholeFile(path,
+                     std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  std::printf("game file: %.1f MB, %zu background records of %zu compressed bytes\n",
+              file.size() / 1e6, count, packed[0].size());
 
   // Raw zlib over the same streams, into one reused buffer.
   std::vector<uint8_t> out(256 * 256 * 4 + 1024);
@@ -187,7 +191,8 @@ int main(int argc, char** argv) {
   pid_t child = fork();
   if (child == 0) {
     std::string records = std::to_string(count);
-    execl("/proc/self/exe", argv[0], "--load", path.c_str(), records.c_str(), static_cast<char*>(nullptr));
+    execl("/proc/self/exe", argv[0], "--load", path.c_str(), records.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

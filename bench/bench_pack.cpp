@@ -35,7 +35,8 @@ bk::TBitmap32 Image(int side, uint32_t seed) {
       float dx = x - c, dy = y - c;
       if (dx * dx + dy * dy > c * c * (0.7f + 0.3f * float((seed >> 3) % 4) / 4)) continue;
       uint8_t noise = uint8_t(random() & 7);
-      image.At(x, y) = bk::MakeBGRA(uint8_t(x * 4 + noise), uint8_t(y * 4 + seed), uint8_t((x ^ y) + noise), 255);
+      image.At(x, y) = bk::MakeBGRA(uint8_t(x * 4 + noise), uint8_t(y * 4 + seed),
+                                    uint8_t((x ^ y) + noise), 255);
     }
   return image;
 }
@@ -64,9 +65,12 @@ int Pack(const char* project, const char* out) {
   }
   double read = Seconds(start);
   std::vector<uint8_t> file = bk::WriteGameFile(game, {});
-  bk::WriteWholeFile(out, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
-  std::printf("bkpack: %.3f s (project read %.3f s, game file written %.3f s), file %.1f MB, peak %.1f MB\n",
-              Seconds(start), read, Seconds(start) - read, file.size() / 1e6, PeakKiB() / 1024.0);
+  bk::WriteWholeFile(out,
+                     std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  std::printf(
+      "bkpack: %.3f s (project read %.3f s, game file written %.3f s), file %.1f MB, peak %.1f "
+      "MB\n",
+      Seconds(start), read, Seconds(start) - read, file.size() / 1e6, PeakKiB() / 1024.0);
   return 0;
 }
 
@@ -78,7 +82,8 @@ int Load(const char* path) {
   bytes.reset();
   bk::GameFile game;
   bk::ReadResult result = bk::ReadGameFile(file, game);
-  std::printf("load: %.3f s (result %d), peak %.1f MB\n", Seconds(start), int(result), PeakKiB() / 1024.0);
+  std::printf("load: %.3f s (result %d), peak %.1f MB\n", Seconds(start), int(result),
+              PeakKiB() / 1024.0);
   return result == bk::ReadResult::kOk ? 0 : 1;
 }
 
@@ -104,8 +109,8 @@ int main(int argc, char** argv) {
 
   auto start = Clock::now();
   bk::GameFile game = Game(sprites, side, images);
-  std::printf("%d sprites of %dx%d with %d images: %.1f MB of pixels, made in %.3f s\n", sprites, side,
-              side, images, double(sprites) * images * side * side * 4 / 1e6, Seconds(start));
+  std::printf("%d sprites of %dx%d with %d images: %.1f MB of pixels, made in %.3f s\n", sprites,
+              side, side, images, double(sprites) * images * side * side * 4 / 1e6, Seconds(start));
 
   fs::path dir = bk::SystemTempFolder() / ("bench_pack_" + std::to_string(getpid()));
   fs::remove_all(dir);

@@ -36,7 +36,8 @@ std::map<std::string, double>& results() {
 bk::TBitmap32 Picture(int w, int h, int k) {
   bk::TBitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.At(x, y) = bk::MakeBGRA(uint8_t(60 * k + 40), uint8_t(x * 8), uint8_t(y * 8), 255);
+    for (int x = 0; x < w; ++x)
+      b.At(x, y) = bk::MakeBGRA(uint8_t(60 * k + 40), uint8_t(x * 8), uint8_t(y * 8), 255);
   return b;
 }
 
@@ -79,7 +80,8 @@ bk::GameFile RoomGame() {
     view.port_height = 480;
   }
   std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> px(0, kRoomWidth - kSize), py(0, kRoomHeight - kSize), part(0, 3);
+  std::uniform_int_distribution<int> px(0, kRoomWidth - kSize), py(0, kRoomHeight - kSize),
+      part(0, 3);
   for (int i = 0; i < kTiles; ++i) {
     bk::RTile t;
     t.x = px(rng);
@@ -93,7 +95,8 @@ bk::GameFile RoomGame() {
     room.tiles.push_back(t);
   }
   for (int i = 0; i < kInstances; ++i)
-    room.instances.push_back(bk::RRoomInstance{double(px(rng)), double(py(rng)), i % kObjects, 100001 + i, ""});
+    room.instances.push_back(
+        bk::RRoomInstance{double(px(rng)), double(py(rng)), i % kObjects, 100001 + i, ""});
   room.BuildObjectTables(res.objects);
   return game;
 }
@@ -124,7 +127,8 @@ void BM_RoomFrame(benchmark::State& state) {
     rt.RunStep();
     benchmark::DoNotOptimize(g.device.get_pixel(0, 0));  // waits for the frame
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
   state.counters["fps"] = fps;
   results()["room"] = fps;
@@ -160,7 +164,8 @@ void BM_BlitterLimit(benchmark::State& state) {
   for (int k = 0; k < kObjects; ++k) counts.push_back(2 * kInstances / kObjects);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(blitter.Frame(data, counts));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
   state.counters["fps"] = fps;
   results()["blitter"] = fps;
@@ -176,8 +181,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double room = results()["room"], blitter = results()["blitter"];
-  std::printf("\n%d tiles and %d instances through two views (%d quads a frame):\n", kTiles, kInstances,
-              kQuadsPerFrame);
+  std::printf("\n%d tiles and %d instances through two views (%d quads a frame):\n", kTiles,
+              kInstances, kQuadsPerFrame);
   std::printf("  room frames %8.1f fps   instanced blitter %8.1f fps   ratio %.2f\n", room, blitter,
               blitter > 0 ? room / blitter : 0.0);
   return 0;

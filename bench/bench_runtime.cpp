@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   const Rate drawn = Measure(true, steps, true);
   std::printf("  drawing on the offscreen device: %8.1f  %8.1f steps/s\n", drawn.wall, drawn.cpu);
   const Rate sprites = Measure(true, steps, true, false);
-  std::printf("  sprites drawn instead of Draw:   %8.1f  %8.1f steps/s\n", sprites.wall, sprites.cpu);
+  std::printf("  sprites drawn instead of Draw:   %8.1f  %8.1f steps/s\n", sprites.wall,
+              sprites.cpu);
   std::printf("  peak memory: %ld KiB\n", PeakKiB());
   return 0;
 }

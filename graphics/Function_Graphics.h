@@ -38,7 +38,7 @@ struct RDrawState {
   double alpha = 1;
   int font = -1;  // -1 is the built-in font
   int halign = 0, valign = 0;
-  int circle_precision = 24;  // sides of circles and ellipses
+  int circle_precision = 24;           // sides of circles and ellipses
   GameResources* resources = nullptr;  // their textures are made on first use
   std::function<CGraphics*()> graphics;
   // Opacity textures of the fonts' glyph sheets, by font index (-1 the built-in font).
@@ -65,11 +65,13 @@ int merge_color(int c1, int c2, double amount);
 
 // Text with the current font, colour, alpha and alignments; sep < 0 is the line height and
 // wrap < 0 does not wrap. Nothing is drawn without a display or a glyph sheet.
-void draw_text(RDrawState& state, double x, double y, const std::string& text, double sep, double wrap);
+void draw_text(RDrawState& state, double x, double y, const std::string& text, double sep,
+               double wrap);
 // Text scaled and turned about (x, y) as one block, with the corner colours c1..c4 (top-left,
 // top-right, bottom-right, bottom-left of the block) blended across it, and one alpha.
-void draw_text_general(RDrawState& state, double x, double y, const std::string& text, double sep, double wrap,
-                       double xscale, double yscale, double angle, int c1, int c2, int c3, int c4, double alpha);
+void draw_text_general(RDrawState& state, double x, double y, const std::string& text, double sep,
+                       double wrap, double xscale, double yscale, double angle, int c1, int c2,
+                       int c3, int c4, double alpha);
 
 // The bar colour of a health bar: mincol at 0, the even mix of both at 50, maxcol at 100,
 // blended in between.

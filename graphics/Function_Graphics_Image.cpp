@@ -26,7 +26,9 @@ RImageStrip sprite_strip(RDrawState& s, int index) {
 RImageStrip background_strip(RDrawState& s, int index) {
   CGraphics* g = s.Graphics();
   CBackground* back = s.resources && index >= 0 ? s.resources->backgrounds.Get(index) : nullptr;
-  if (!g || !g->textures || !g->device.ready() || !back || back->image.width < 1 || back->image.height < 1) return {};
+  if (!g || !g->textures || !g->device.ready() || !back || back->image.width < 1 ||
+      back->image.height < 1)
+    return {};
   return background_strip(*g->textures, *back);
 }
 
@@ -34,7 +36,8 @@ RArea visible_area(RDrawState& s) {
   CGraphics* g = s.Graphics();
   if (!g) return {};
   CGraphicsDevice::RViewArea v = g->device.view_area();
-  if (v.w <= 0 || v.h <= 0) v = {0, 0, double(g->device.backbuffer_width()), double(g->device.backbuffer_height()), 0};
+  if (v.w <= 0 || v.h <= 0)
+    v = {0, 0, double(g->device.backbuffer_width()), double(g->device.backbuffer_height()), 0};
   const double a = v.angle * std::numbers::pi / 180;
   const double half_w = (std::fabs(v.w * std::cos(a)) + std::fabs(v.h * std::sin(a))) / 2;
   const double half_h = (std::fabs(v.w * std::sin(a)) + std::fabs(v.h * std::cos(a))) / 2;
@@ -45,12 +48,14 @@ RArea visible_area(RDrawState& s) {
 bool save_image_file(const std::string& file_name, TBitmap32 image) {
   if (file_name.empty()) return false;
   std::string ext = file_name.size() >= 4 ? file_name.substr(file_name.size() - 4) : std::string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char ch) { return char(std::tolower(ch)); });
   make_opaque(image);
   const std::vector<uint8_t> bytes = ext == ".png" ? EncodePngFile(image) : EncodeBitmapFile(image);
   const auto path = platform::HostPath(file_name);
   if (bytes.empty() || !path) return false;
-  return WriteWholeFile(*path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return WriteWholeFile(
+      *path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {
@@ -120,56 +125,59 @@ template <StripOf Of, int First>
 void F_plain(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
-  if (auto* t = Textures(c); t && !strip.textures.empty()) draw_image(*t, strip, index, Real(c, First), Real(c, First + 1));
+  if (auto* t = Textures(c); t && !strip.textures.empty())
+    draw_image(*t, strip, index, Real(c, First), Real(c, First + 1));
 }
 template <StripOf Of, int First>
 void F_ext(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_ext(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                   Real(c, First + 4), Int(c, First + 5), Real(c, First + 6));
+    draw_image_ext(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                   Real(c, First + 3), Real(c, First + 4), Int(c, First + 5), Real(c, First + 6));
 }
 template <StripOf Of, int First>
 void F_stretched(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_stretched(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3));
+    draw_image_stretched(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                         Real(c, First + 3));
 }
 template <StripOf Of, int First>
 void F_stretched_ext(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_stretched(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                         Int(c, First + 4), Real(c, First + 5));
+    draw_image_stretched(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                         Real(c, First + 3), Int(c, First + 4), Real(c, First + 5));
 }
 template <StripOf Of, int First>
 void F_part(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_part(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                    Real(c, First + 4), Real(c, First + 5));
+    draw_image_part(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                    Real(c, First + 3), Real(c, First + 4), Real(c, First + 5));
 }
 template <StripOf Of, int First>
 void F_part_ext(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_part(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                    Real(c, First + 4), Real(c, First + 5), Real(c, First + 6), Real(c, First + 7), Int(c, First + 8),
-                    Real(c, First + 9));
+    draw_image_part(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                    Real(c, First + 3), Real(c, First + 4), Real(c, First + 5), Real(c, First + 6),
+                    Real(c, First + 7), Int(c, First + 8), Real(c, First + 9));
 }
 template <StripOf Of, int First>
 void F_general(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_general(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                       Real(c, First + 4), Real(c, First + 5), Real(c, First + 6), Real(c, First + 7),
-                       Real(c, First + 8), Int(c, First + 9), Int(c, First + 10), Int(c, First + 11),
+    draw_image_general(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                       Real(c, First + 3), Real(c, First + 4), Real(c, First + 5),
+                       Real(c, First + 6), Real(c, First + 7), Real(c, First + 8),
+                       Int(c, First + 9), Int(c, First + 10), Int(c, First + 11),
                        Int(c, First + 12), Real(c, First + 13));
 }
 template <StripOf Of, int First>
@@ -177,15 +185,17 @@ void F_tiled(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_tiled(*t, strip, index, Real(c, First), Real(c, First + 1), 1, 1, 0xFFFFFF, 1, visible_area(State(c)));
+    draw_image_tiled(*t, strip, index, Real(c, First), Real(c, First + 1), 1, 1, 0xFFFFFF, 1,
+                     visible_area(State(c)));
 }
 template <StripOf Of, int First>
 void F_tiled_ext(const RFunctionCall& c, RValue&) {
   int index = 0;
   const RImageStrip strip = Of(c, index);
   if (auto* t = Textures(c); t && !strip.textures.empty())
-    draw_image_tiled(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2), Real(c, First + 3),
-                     Int(c, First + 4), Real(c, First + 5), visible_area(State(c)));
+    draw_image_tiled(*t, strip, index, Real(c, First), Real(c, First + 1), Real(c, First + 2),
+                     Real(c, First + 3), Int(c, First + 4), Real(c, First + 5),
+                     visible_area(State(c)));
 }
 
 // ---- surfaces
@@ -228,7 +238,9 @@ void F_surface_save(const RFunctionCall& c, RValue&) {
     SaveSurface(c, 0, 0, s->surface_get_width(id), s->surface_get_height(id));
   }
 }
-void F_surface_save_part(const RFunctionCall& c, RValue&) { SaveSurface(c, Int(c, 2), Int(c, 3), Int(c, 4), Int(c, 5)); }
+void F_surface_save_part(const RFunctionCall& c, RValue&) {
+  SaveSurface(c, Int(c, 2), Int(c, 3), Int(c, 4), Int(c, 5));
+}
 void F_surface_getpixel(const RFunctionCall& c, RValue& r) {
   if (auto* s = Surfaces(c)) r.SetReal(s->surface_getpixel(Int(c, 0), Int(c, 1), Int(c, 2)));
 }
@@ -237,7 +249,8 @@ void F_surface_copy(const RFunctionCall& c, RValue&) {
 }
 void F_surface_copy_part(const RFunctionCall& c, RValue&) {
   if (auto* s = Surfaces(c))
-    s->surface_copy_part(Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3), Int(c, 4), Int(c, 5), Int(c, 6), Int(c, 7));
+    s->surface_copy_part(Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3), Int(c, 4), Int(c, 5),
+                         Int(c, 6), Int(c, 7));
 }
 
 constexpr RFunctionRow kImageRows[] = {

@@ -21,9 +21,15 @@ namespace {
 
 using namespace drawing_args;
 
-int Color(const RFunctionCall& c) { return State(c).color; }
-double Alpha(const RFunctionCall& c) { return State(c).alpha; }
-int Sides(const RFunctionCall& c) { return State(c).circle_precision; }
+int Color(const RFunctionCall& c) {
+  return State(c).color;
+}
+double Alpha(const RFunctionCall& c) {
+  return State(c).alpha;
+}
+int Sides(const RFunctionCall& c) {
+  return State(c).circle_precision;
+}
 
 void F_draw_set_blend_mode(const RFunctionCall& c, RValue&) {
   if (CGraphics* g = Graphics(c)) g->device.set_blend_mode(Int(c, 0));
@@ -34,23 +40,27 @@ void F_draw_set_blend_mode_ext(const RFunctionCall& c, RValue&) {
 
 void F_draw_line_width(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_line_width_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Color(c), Color(c), Alpha(c));
+    draw_line_width_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Color(c),
+                          Color(c), Alpha(c));
 }
 void F_draw_roundrect(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_roundrect_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Color(c), Color(c), Bool(c, 4),
-                         Alpha(c));
+    draw_roundrect_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Color(c),
+                         Color(c), Bool(c, 4), Alpha(c));
 }
 void F_draw_arrow(const RFunctionCall& c, RValue&) {
-  if (auto* d = Device(c)) draw_arrow(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Color(c), Alpha(c));
+  if (auto* d = Device(c))
+    draw_arrow(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Color(c), Alpha(c));
 }
 void F_draw_button(const RFunctionCall& c, RValue&) {
-  if (auto* d = Device(c)) draw_button(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Bool(c, 4), Color(c), Alpha(c));
+  if (auto* d = Device(c))
+    draw_button(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Bool(c, 4), Color(c), Alpha(c));
 }
 void F_draw_healthbar(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
     draw_healthbar(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Int(c, 5),
-                   healthbar_color(Real(c, 4), Int(c, 6), Int(c, 7)), Int(c, 8), Bool(c, 9), Bool(c, 10), Alpha(c));
+                   healthbar_color(Real(c, 4), Int(c, 6), Int(c, 7)), Int(c, 8), Bool(c, 9),
+                   Bool(c, 10), Alpha(c));
 }
 
 // The path's points joined by straight lines (closed paths back to the first point); with
@@ -69,44 +79,48 @@ void F_draw_path(const RFunctionCall& c, RValue&) {
   std::vector<RColorPoint> points;
   for (const RPathPoint& p : path->points) points.push_back({p.x + dx, p.y + dy, argb});
   if (path->closed && points.size() > 2) points.push_back(points.front());
-  draw_colored(*d, points.size() == 1 ? PrimitiveKind::PointList : PrimitiveKind::LineStrip, points);
+  draw_colored(*d, points.size() == 1 ? PrimitiveKind::PointList : PrimitiveKind::LineStrip,
+               points);
 }
 
 void F_draw_point_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c)) draw_point(*d, Real(c, 0), Real(c, 1), Int(c, 2), Alpha(c));
 }
 void F_draw_line_color(const RFunctionCall& c, RValue&) {
-  if (auto* d = Device(c)) draw_line_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Int(c, 4), Int(c, 5), Alpha(c));
+  if (auto* d = Device(c))
+    draw_line_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Int(c, 4), Int(c, 5),
+                    Alpha(c));
 }
 void F_draw_line_width_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_line_width_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Int(c, 5), Int(c, 6),
-                          Alpha(c));
+    draw_line_width_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Int(c, 5),
+                          Int(c, 6), Alpha(c));
 }
 void F_draw_rectangle_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_rectangle_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Int(c, 4), Int(c, 5), Int(c, 6),
-                         Int(c, 7), Bool(c, 8), Alpha(c));
+    draw_rectangle_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Int(c, 4), Int(c, 5),
+                         Int(c, 6), Int(c, 7), Bool(c, 8), Alpha(c));
 }
 void F_draw_roundrect_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_roundrect_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Int(c, 4), Int(c, 5),
-                         Bool(c, 6), Alpha(c));
+    draw_roundrect_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Int(c, 4),
+                         Int(c, 5), Bool(c, 6), Alpha(c));
 }
 void F_draw_triangle_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_triangle_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Real(c, 5), Int(c, 6),
-                        Int(c, 7), Int(c, 8), Bool(c, 9), Alpha(c));
+    draw_triangle_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Real(c, 5),
+                        Int(c, 6), Int(c, 7), Int(c, 8), Bool(c, 9), Alpha(c));
 }
 void F_draw_circle_color(const RFunctionCall& c, RValue&) {
   const double x = Real(c, 0), y = Real(c, 1), r = Real(c, 2);
   if (auto* d = Device(c))
-    draw_ellipse_color(*d, x - r, y - r, x + r, y + r, Sides(c), Int(c, 3), Int(c, 4), Bool(c, 5), Alpha(c));
+    draw_ellipse_color(*d, x - r, y - r, x + r, y + r, Sides(c), Int(c, 3), Int(c, 4), Bool(c, 5),
+                       Alpha(c));
 }
 void F_draw_ellipse_color(const RFunctionCall& c, RValue&) {
   if (auto* d = Device(c))
-    draw_ellipse_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Int(c, 4), Int(c, 5), Bool(c, 6),
-                       Alpha(c));
+    draw_ellipse_color(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Sides(c), Int(c, 4),
+                       Int(c, 5), Bool(c, 6), Alpha(c));
 }
 
 // ---- primitives built vertex by vertex
@@ -119,14 +133,22 @@ void Begin(const RFunctionCall& c, bool textured, int texture) {
   p.texture = texture;
   p.vertices.clear();
 }
-void AddVertex(const RFunctionCall& c, double x, double y, double u, double v, int color, double alpha) {
+void AddVertex(const RFunctionCall& c, double x, double y, double u, double v, int color,
+               double alpha) {
   RPrimitiveBuild& p = State(c).primitive;
   if (!p.active) return;
-  p.vertices.push_back({float(x), float(y), 0, color_to_argb(color, std::clamp(alpha, 0.0, 1.0)), float(u), float(v)});
+  p.vertices.push_back({float(x), float(y), 0, color_to_argb(color, std::clamp(alpha, 0.0, 1.0)),
+                        float(u), float(v)});
 }
-void F_draw_primitive_begin(const RFunctionCall& c, RValue&) { Begin(c, false, -1); }
-void F_draw_primitive_begin_texture(const RFunctionCall& c, RValue&) { Begin(c, true, Int(c, 1)); }
-void F_draw_vertex(const RFunctionCall& c, RValue&) { AddVertex(c, Real(c, 0), Real(c, 1), 0, 0, Color(c), Alpha(c)); }
+void F_draw_primitive_begin(const RFunctionCall& c, RValue&) {
+  Begin(c, false, -1);
+}
+void F_draw_primitive_begin_texture(const RFunctionCall& c, RValue&) {
+  Begin(c, true, Int(c, 1));
+}
+void F_draw_vertex(const RFunctionCall& c, RValue&) {
+  AddVertex(c, Real(c, 0), Real(c, 1), 0, 0, Color(c), Alpha(c));
+}
 void F_draw_vertex_color(const RFunctionCall& c, RValue&) {
   AddVertex(c, Real(c, 0), Real(c, 1), 0, 0, Int(c, 2), Real(c, 3));
 }

@@ -44,10 +44,18 @@ void F_display_get_frequency(const RFunctionCall& c, RValue& r) {
 void SetMode(const RFunctionCall& c, RValue& r, int w, int h, int frequency, int depth) {
   if (auto* d = Display(c)) r.SetBool(d->set_mode(w, h, frequency, depth));
 }
-void F_display_set_size(const RFunctionCall& c, RValue& r) { SetMode(c, r, Int(c, 0), Int(c, 1), -1, -1); }
-void F_display_set_colordepth(const RFunctionCall& c, RValue& r) { SetMode(c, r, -1, -1, -1, Int(c, 0)); }
-void F_display_set_frequency(const RFunctionCall& c, RValue& r) { SetMode(c, r, -1, -1, Int(c, 0), -1); }
-void F_display_set_all(const RFunctionCall& c, RValue& r) { SetMode(c, r, Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3)); }
+void F_display_set_size(const RFunctionCall& c, RValue& r) {
+  SetMode(c, r, Int(c, 0), Int(c, 1), -1, -1);
+}
+void F_display_set_colordepth(const RFunctionCall& c, RValue& r) {
+  SetMode(c, r, -1, -1, -1, Int(c, 0));
+}
+void F_display_set_frequency(const RFunctionCall& c, RValue& r) {
+  SetMode(c, r, -1, -1, Int(c, 0), -1);
+}
+void F_display_set_all(const RFunctionCall& c, RValue& r) {
+  SetMode(c, r, Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3));
+}
 void F_display_test_all(const RFunctionCall& c, RValue& r) {
   if (auto* d = Display(c)) r.SetBool(d->test_mode(Int(c, 0), Int(c, 1), Int(c, 2), Int(c, 3)));
 }
@@ -74,12 +82,12 @@ void F_display_mouse_set(const RFunctionCall& c, RValue&) {
 
 // ---- the window's flags, caption, cursor and colour
 
-#define WINDOW_FLAG(name, setter, getter)                                  \
-  void F_window_set_##name(const RFunctionCall& c, RValue&) {              \
-    if (auto* w = Window(c)) w->setter(Bool(c, 0));                        \
-  }                                                                        \
-  void F_window_get_##name(const RFunctionCall& c, RValue& r) {            \
-    if (auto* w = Window(c)) r.SetBool(w->getter());                         \
+#define WINDOW_FLAG(name, setter, getter)                       \
+  void F_window_set_##name(const RFunctionCall& c, RValue&) {   \
+    if (auto* w = Window(c)) w->setter(Bool(c, 0));             \
+  }                                                             \
+  void F_window_get_##name(const RFunctionCall& c, RValue& r) { \
+    if (auto* w = Window(c)) r.SetBool(w->getter());            \
   }
 WINDOW_FLAG(visible, set_visible, visible)
 WINDOW_FLAG(fullscreen, set_fullscreen, fullscreen)

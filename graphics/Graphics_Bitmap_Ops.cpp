@@ -1,14 +1,16 @@
 // Image operations and the PNG form of TBitmap32.
+#include "graphics/Graphics_Bitmap_Ops.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "graphics/Graphics_Bitmap_Ops.h"
 #include "platform/Platform_Image.h"
 
 namespace bk {
 
 std::vector<uint8_t> EncodePngFile(const TBitmap32& bitmap) {
-  if (bitmap.width < 1 || bitmap.height < 1 || bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height)
+  if (bitmap.width < 1 || bitmap.height < 1 ||
+      bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height)
     return {};
   return encode_png(bitmap.width, bitmap.height, bitmap.pixels.data());
 }
@@ -20,14 +22,16 @@ std::optional<TBitmap32> DecodePngFile(std::span<const uint8_t> file) {
 }
 
 namespace {
-int channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+int channel(uint32_t p, int shift) {
+  return int(p >> shift & 0xFF);
+}
 bool within(uint32_t a, uint32_t b, int shift, int tolerance) {
   return std::abs(channel(a, shift) - channel(b, shift)) <= tolerance;
 }
 }  // namespace
 
-void replace_color(TBitmap32& bitmap, uint32_t old_color, int tolerance, uint32_t new_color, bool with_alpha,
-                   bool set_alpha) {
+void replace_color(TBitmap32& bitmap, uint32_t old_color, int tolerance, uint32_t new_color,
+                   bool with_alpha, bool set_alpha) {
   for (uint32_t& p : bitmap.pixels) {
     if (!within(p, old_color, 0, tolerance) || !within(p, old_color, 8, tolerance) ||
         !within(p, old_color, 16, tolerance))

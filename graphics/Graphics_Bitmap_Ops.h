@@ -21,8 +21,8 @@ std::optional<TBitmap32> DecodePngFile(std::span<const uint8_t> file);
 // Every pixel whose red, green and blue each lie within `tolerance` of `old_color` (and, with
 // `with_alpha`, its alpha too) takes the red, green and blue of `new_color`, and with
 // `set_alpha` also its alpha.
-void replace_color(TBitmap32& bitmap, uint32_t old_color, int tolerance, uint32_t new_color, bool with_alpha,
-                   bool set_alpha);
+void replace_color(TBitmap32& bitmap, uint32_t old_color, int tolerance, uint32_t new_color,
+                   bool with_alpha, bool set_alpha);
 // Pixels within `tolerance` of `color` become that colour with alpha 0.
 void make_transparent(TBitmap32& bitmap, uint32_t color, int tolerance);
 // The same with the colour of the bottom-left pixel and no tolerance.

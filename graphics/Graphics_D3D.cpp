@@ -36,14 +36,16 @@ RDeviceStates device_states_from(const RRenderStates& s) {
   return d;
 }
 
-void view_projection_2d(double x, double y, double w, double h, double angle, RMatrix& view, RMatrix& projection) {
+void view_projection_2d(double x, double y, double w, double h, double angle, RMatrix& view,
+                        RMatrix& projection) {
   const double a = angle * std::numbers::pi / 180;
   const double cx = x + w / 2, cy = y + h / 2;
   view = matrix_look_at_lh({cx, cy, -16000}, {cx, cy, 0}, {std::sin(-a), std::cos(-a), 0});
   projection = matrix_ortho_lh(w, -h, 1, 32000);
 }
 
-bool CGraphicsDevice::init_device(IDevice* device, CGraphicsWindow* window, int w, int h, bool synchronization) {
+bool CGraphicsDevice::init_device(IDevice* device, CGraphicsWindow* window, int w, int h,
+                                  bool synchronization) {
   if (!device) return false;
   device_ = device;
   window_ = window;
@@ -80,7 +82,9 @@ void CGraphicsDevice::release_device() {
   in_scene_ = false;
 }
 
-void CGraphicsDevice::begin_scene() { in_scene_ = true; }
+void CGraphicsDevice::begin_scene() {
+  in_scene_ = true;
+}
 
 void CGraphicsDevice::end_scene_and_present() {
   in_scene_ = false;
@@ -95,7 +99,8 @@ void CGraphicsDevice::present() {
     dest = window_->image_rect();
     border = window_->color();
   }
-  if (!device_->present({0, 0, backbuffer_w_, backbuffer_h_}, dest, uint32_t(border), synchronization_))
+  if (!device_->present({0, 0, backbuffer_w_, backbuffer_h_}, dest, uint32_t(border),
+                        synchronization_))
     reset_device();
 }
 
@@ -132,7 +137,8 @@ void CGraphicsDevice::set_world(const RMatrix& world) {
   if (device_) device_->set_transforms(world_, view_, projection_);
 }
 
-void CGraphicsDevice::set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) {
+void CGraphicsDevice::set_transforms(const RMatrix& world, const RMatrix& view,
+                                     const RMatrix& projection) {
   world_ = world;
   view_ = view;
   projection_ = projection;
@@ -200,14 +206,24 @@ void CGraphicsDevice::set_mode_3d(bool on) {
   if (!on) depth_ = 0;
   apply_render_states();
 }
-void CGraphicsDevice::set_use_projection_3d(bool on) { states_.use_projection_3d = on; }
+void CGraphicsDevice::set_use_projection_3d(bool on) {
+  states_.use_projection_3d = on;
+}
 
 void CGraphicsDevice::set_blend_mode(int kind) {
   switch (kind) {
-    case 1: set_blend_mode_ext(kBlendSrcAlpha, kBlendOne); break;
-    case 2: set_blend_mode_ext(kBlendSrcAlpha, kBlendInvSrcColor); break;
-    case 3: set_blend_mode_ext(kBlendZero, kBlendInvSrcColor); break;
-    default: set_blend_mode_ext(kBlendSrcAlpha, kBlendInvSrcAlpha); break;
+    case 1:
+      set_blend_mode_ext(kBlendSrcAlpha, kBlendOne);
+      break;
+    case 2:
+      set_blend_mode_ext(kBlendSrcAlpha, kBlendInvSrcColor);
+      break;
+    case 3:
+      set_blend_mode_ext(kBlendZero, kBlendInvSrcColor);
+      break;
+    default:
+      set_blend_mode_ext(kBlendSrcAlpha, kBlendInvSrcAlpha);
+      break;
   }
 }
 

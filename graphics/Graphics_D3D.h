@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "support/Support_Bitmap.h"
 #include "graphics/Graphics_Matrix.h"
 #include "platform/Platform_Device.h"
+#include "support/Support_Bitmap.h"
 
 namespace bk {
 
@@ -43,7 +43,8 @@ struct RRenderStates {
 RDeviceStates device_states_from(const RRenderStates& s);
 
 // The 2-D camera for a view of the room: view and projection matrices.
-void view_projection_2d(double x, double y, double w, double h, double angle, RMatrix& view, RMatrix& projection);
+void view_projection_2d(double x, double y, double w, double h, double angle, RMatrix& view,
+                        RMatrix& projection);
 
 class CGraphicsDevice {
  public:

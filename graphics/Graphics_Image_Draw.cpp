@@ -1,13 +1,12 @@
 #include "graphics/Graphics_Image_Draw.h"
 
-#include "resources/Background_Class.h"
-#include "resources/Sprite_Class.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "graphics/Graphics_Window.h"
+#include "resources/Background_Class.h"
+#include "resources/Sprite_Class.h"
 
 namespace bk {
 
@@ -19,7 +18,8 @@ int strip_texture(const RImageStrip& strip, int index) {
   return strip.textures[i];
 }
 
-void rotate_corner(double x, double y, double cx, double cy, double angle, double& out_x, double& out_y) {
+void rotate_corner(double x, double y, double cx, double cy, double angle, double& out_x,
+                   double& out_y) {
   if (std::fabs(angle) < 0.01) {
     out_x = x + cx;
     out_y = y + cy;
@@ -34,8 +34,9 @@ namespace {
 
 // Draws the part (u0, v0)-(u1, v1) of a texture on the rectangle (0, 0)-(w, h) relative to
 // (x, y), turned by `angle`, with one colour per corner.
-void draw_turned(CTextureTable& table, int texture, double x, double y, double w, double h, double angle, double u0,
-                 double v0, double u1, double v1, const uint32_t (&colors)[4]) {
+void draw_turned(CTextureTable& table, int texture, double x, double y, double w, double h,
+                 double angle, double u0, double v0, double u1, double v1,
+                 const uint32_t (&colors)[4]) {
   const double cx[4] = {0, w, w, 0}, cy[4] = {0, 0, h, h};
   const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
   RQuadCorner corners[4];
@@ -50,13 +51,16 @@ void draw_turned(CTextureTable& table, int texture, double x, double y, double w
 
 }  // namespace
 
-void draw_image_transformed(CTextureTable& table, int texture, int w, int h, double x, double y, double xorigin,
-                            double yorigin, double xscale, double yscale, double angle, int color, double alpha) {
+void draw_image_transformed(CTextureTable& table, int texture, int w, int h, double x, double y,
+                            double xorigin, double yorigin, double xscale, double yscale,
+                            double angle, int color, double alpha) {
   const RTexture* t = table.get(texture);
   if (!t) return;
   const uint32_t c = color_to_argb(color, std::clamp(alpha, 0.0, 1.0));
-  const double cx[4] = {-xorigin * xscale, (w - xorigin) * xscale, (w - xorigin) * xscale, -xorigin * xscale};
-  const double cy[4] = {-yorigin * yscale, -yorigin * yscale, (h - yorigin) * yscale, (h - yorigin) * yscale};
+  const double cx[4] = {-xorigin * xscale, (w - xorigin) * xscale, (w - xorigin) * xscale,
+                        -xorigin * xscale};
+  const double cy[4] = {-yorigin * yscale, -yorigin * yscale, (h - yorigin) * yscale,
+                        (h - yorigin) * yscale};
   const double u = double(t->width) / t->tex_width, v = double(t->height) / t->tex_height;
   const double us[4] = {0, u, u, 0}, vs[4] = {0, 0, v, v};
   RQuadCorner corners[4];
@@ -73,27 +77,28 @@ void draw_image(CTextureTable& table, const RImageStrip& strip, int index, doubl
   const int texture = strip_texture(strip, index);
   if (texture < 0) return;
   const double left = x - strip.xorigin, top = y - strip.yorigin;
-  table.draw_texture_rect(texture, left, top, left + strip.width, top + strip.height, 0xFFFFFF, 1.0);
+  table.draw_texture_rect(texture, left, top, left + strip.width, top + strip.height, 0xFFFFFF,
+                          1.0);
 }
 
-void draw_image_ext(CTextureTable& table, const RImageStrip& strip, int index, double x, double y, double xscale,
-                    double yscale, double angle, int color, double alpha) {
+void draw_image_ext(CTextureTable& table, const RImageStrip& strip, int index, double x, double y,
+                    double xscale, double yscale, double angle, int color, double alpha) {
   const int texture = strip_texture(strip, index);
   if (texture < 0) return;
-  draw_image_transformed(table, texture, strip.width, strip.height, x, y, strip.xorigin, strip.yorigin, xscale,
-                         yscale, angle, color, alpha);
+  draw_image_transformed(table, texture, strip.width, strip.height, x, y, strip.xorigin,
+                         strip.yorigin, xscale, yscale, angle, color, alpha);
 }
 
-void draw_image_stretched(CTextureTable& table, const RImageStrip& strip, int index, double x, double y, double w,
-                          double h, int color, double alpha) {
+void draw_image_stretched(CTextureTable& table, const RImageStrip& strip, int index, double x,
+                          double y, double w, double h, int color, double alpha) {
   const int texture = strip_texture(strip, index);
   if (texture < 0) return;
   table.draw_texture_rect(texture, x, y, x + w, y + h, color, alpha);
 }
 
-void draw_image_general(CTextureTable& table, const RImageStrip& strip, int index, double left, double top,
-                        double w, double h, double x, double y, double xscale, double yscale, double angle, int c1,
-                        int c2, int c3, int c4, double alpha) {
+void draw_image_general(CTextureTable& table, const RImageStrip& strip, int index, double left,
+                        double top, double w, double h, double x, double y, double xscale,
+                        double yscale, double angle, int c1, int c2, int c3, int c4, double alpha) {
   const int texture = strip_texture(strip, index);
   const RTexture* t = table.get(texture);
   if (!t) return;
@@ -114,14 +119,15 @@ void draw_image_general(CTextureTable& table, const RImageStrip& strip, int inde
   const double a = std::clamp(alpha, 0.0, 1.0);
   const uint32_t colors[4] = {color_to_argb(c1, a), color_to_argb(c2, a), color_to_argb(c3, a),
                               color_to_argb(c4, a)};
-  draw_turned(table, texture, x, y, w * xscale, h * yscale, angle, left / t->tex_width, top / t->tex_height,
-              (left + w) / t->tex_width, (top + h) / t->tex_height, colors);
+  draw_turned(table, texture, x, y, w * xscale, h * yscale, angle, left / t->tex_width,
+              top / t->tex_height, (left + w) / t->tex_width, (top + h) / t->tex_height, colors);
 }
 
-void draw_image_part(CTextureTable& table, const RImageStrip& strip, int index, double left, double top, double w,
-                     double h, double x, double y, double xscale, double yscale, int color, double alpha) {
-  draw_image_general(table, strip, index, left, top, w, h, x, y, xscale, yscale, 0, color, color, color, color,
-                     alpha);
+void draw_image_part(CTextureTable& table, const RImageStrip& strip, int index, double left,
+                     double top, double w, double h, double x, double y, double xscale,
+                     double yscale, int color, double alpha) {
+  draw_image_general(table, strip, index, left, top, w, h, x, y, xscale, yscale, 0, color, color,
+                     color, color, alpha);
 }
 
 std::vector<int> tile_starts(double start, int tile, double lo, double hi, bool repeat) {
@@ -144,8 +150,8 @@ std::vector<int> tile_starts(double start, int tile, double lo, double hi, bool 
   return out;
 }
 
-void draw_image_tiled(CTextureTable& table, const RImageStrip& strip, int index, double x, double y, double xscale,
-                      double yscale, int color, double alpha, const RArea& area) {
+void draw_image_tiled(CTextureTable& table, const RImageStrip& strip, int index, double x, double y,
+                      double xscale, double yscale, int color, double alpha, const RArea& area) {
   const int texture = strip_texture(strip, index);
   if (!table.get(texture)) return;
   const int tw = round_even(strip.width * xscale), th = round_even(strip.height * yscale);
@@ -162,15 +168,18 @@ RImageStrip sprite_strip(CTextureTable& table, CSprite& sprite) {
     if (id >= 0 && !table.texture_exists(id)) made = false;
   if (!made) {
     sprite.textures.clear();
-    for (const TBitmap32& image : sprite.images) sprite.textures.push_back(table.texture_from_bitmap(image));
+    for (const TBitmap32& image : sprite.images)
+      sprite.textures.push_back(table.texture_from_bitmap(image));
   }
   return {sprite.textures, sprite.Width(), sprite.Height(), sprite.origin_x, sprite.origin_y};
 }
 
 RImageStrip background_strip(CTextureTable& table, CBackground& background) {
-  if (!table.texture_exists(background.texture)) background.texture = table.texture_from_bitmap(background.image);
+  if (!table.texture_exists(background.texture))
+    background.texture = table.texture_from_bitmap(background.image);
   if (background.texture < 0) return {};
-  return {std::span<const int>(&background.texture, 1), background.image.width, background.image.height, 0, 0};
+  return {std::span<const int>(&background.texture, 1), background.image.width,
+          background.image.height, 0, 0};
 }
 
 }  // namespace bk

@@ -8,7 +8,8 @@ namespace bk {
 namespace {
 const char* kDrawingFailed =
     "Failed to initialize drawing surfaces. Please check that your graphics card meets the minimum "
-    "requirements and that your drivers are up-to-date. If your graphics card has little memory, try "
+    "requirements and that your drivers are up-to-date. If your graphics card has little memory, "
+    "try "
     "switching your computer to a lower resolution.";
 const char* kDisplayModeFailed = "Failed to retrieve display mode.";
 const char* kColorModeRequired =
@@ -22,7 +23,9 @@ const char* desktop_mode_problem(bool known, int depth) {
   return nullptr;
 }
 
-CGraphics::~CGraphics() { close(); }
+CGraphics::~CGraphics() {
+  close();
+}
 
 bool CGraphics::open(const RPlatformOptions& options, std::string& message) {
   close();

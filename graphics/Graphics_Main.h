@@ -23,7 +23,7 @@ struct RDisplaySettings {
   bool no_buttons = false;
   bool sizeable = false;
   bool stay_on_top = false;
-  int scaling = 100;           // percent; 0 stretches, negative keeps the aspect ratio
+  int scaling = 100;            // percent; 0 stretches, negative keeps the aspect ratio
   int window_color = 0x000000;  // 0xBBGGRR
   bool vsync = false;
   // A display mode to switch to; -1 leaves that property as it is.

@@ -5,17 +5,21 @@
 namespace bk {
 
 namespace {
-RVector3 sub(const RVector3& a, const RVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+RVector3 sub(const RVector3& a, const RVector3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 RVector3 cross(const RVector3& a, const RVector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double dot(const RVector3& a, const RVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const RVector3& a, const RVector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 RVector3 normal(const RVector3& a) {
   const double l = std::sqrt(dot(a, a));
   return l > 0 ? RVector3{a.x / l, a.y / l, a.z / l} : a;
 }
-RMatrix rows(double a, double b, double c, double d, double e, double f, double g, double h, double i, double j,
-             double k, double l, double m, double n, double o, double p) {
+RMatrix rows(double a, double b, double c, double d, double e, double f, double g, double h,
+             double i, double j, double k, double l, double m, double n, double o, double p) {
   return {{{float(a), float(b), float(c), float(d)},
            {float(e), float(f), float(g), float(h)},
            {float(i), float(j), float(k), float(l)},
@@ -38,7 +42,9 @@ RMatrix matrix_translation(double x, double y, double z) {
   return rows(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
 }
 
-RMatrix matrix_scaling(double x, double y, double z) { return rows(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1); }
+RMatrix matrix_scaling(double x, double y, double z) {
+  return rows(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1);
+}
 
 RMatrix matrix_rotation_x(double r) {
   const double c = std::cos(r), s = std::sin(r);
@@ -68,7 +74,8 @@ RMatrix matrix_look_at_lh(const RVector3& eye, const RVector3& at, const RVector
   const RVector3 z = normal(sub(at, eye));
   const RVector3 x = normal(cross(up, z));
   const RVector3 y = cross(z, x);
-  return rows(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -dot(x, eye), -dot(y, eye), -dot(z, eye), 1);
+  return rows(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -dot(x, eye), -dot(y, eye),
+              -dot(z, eye), 1);
 }
 
 RMatrix matrix_ortho_lh(double w, double h, double zn, double zf) {
@@ -76,7 +83,8 @@ RMatrix matrix_ortho_lh(double w, double h, double zn, double zf) {
 }
 
 RMatrix matrix_perspective_lh(double w, double h, double zn, double zf) {
-  return rows(2 * zn / w, 0, 0, 0, 0, 2 * zn / h, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, zn * zf / (zn - zf), 0);
+  return rows(2 * zn / w, 0, 0, 0, 0, 2 * zn / h, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0,
+              zn * zf / (zn - zf), 0);
 }
 
 RMatrix matrix_perspective_fov_lh(double fovy, double aspect, double zn, double zf) {
@@ -86,7 +94,8 @@ RMatrix matrix_perspective_fov_lh(double fovy, double aspect, double zn, double 
 
 RVector3 matrix_transform_point(const RMatrix& m, const RVector3& p) {
   double out[4];
-  for (int j = 0; j < 4; ++j) out[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+  for (int j = 0; j < 4; ++j)
+    out[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
   const double w = out[3] != 0 ? out[3] : 1;
   return {out[0] / w, out[1] / w, out[2] / w};
 }

@@ -4,7 +4,8 @@
 
 namespace bk {
 
-CSurfaceTable::CSurfaceTable(CGraphicsDevice& device, CTextureTable& textures) : device_(device), textures_(textures) {
+CSurfaceTable::CSurfaceTable(CGraphicsDevice& device, CTextureTable& textures)
+    : device_(device), textures_(textures) {
   device_.on_release_render_targets = [this] { free_all_surfaces(); };
 }
 
@@ -13,7 +14,9 @@ CSurfaceTable::~CSurfaceTable() {
   free_all_surfaces();
 }
 
-const RSurface* CSurfaceTable::get(int id) const { return entries_.Get(id); }
+const RSurface* CSurfaceTable::get(int id) const {
+  return entries_.Get(id);
+}
 
 int CSurfaceTable::surface_create(int w, int h) {
   const int texture = textures_.create_texture(w, h, true);
@@ -108,22 +111,42 @@ bool CSurfaceTable::surface_copy(int dest, int x, int y, int src) {
   return s && surface_copy_part(dest, x, y, src, 0, 0, s->width, s->height);
 }
 
-bool CSurfaceTable::surface_copy_part(int dest, int x, int y, int src, int xs, int ys, int ws, int hs) {
+bool CSurfaceTable::surface_copy_part(int dest, int x, int y, int src, int xs, int ys, int ws,
+                                      int hs) {
   const RSurface* d = get(dest);
   const RSurface* s = get(src);
   IDevice* device = device_.device();
   if (!d || !s || !device) return false;
   // Cut the source rectangle to the source, then to where it lands in the destination.
-  if (xs < 0) { x -= xs; ws += xs; xs = 0; }
-  if (ys < 0) { y -= ys; hs += ys; ys = 0; }
-  if (x < 0) { xs -= x; ws += x; x = 0; }
-  if (y < 0) { ys -= y; hs += y; y = 0; }
+  if (xs < 0) {
+    x -= xs;
+    ws += xs;
+    xs = 0;
+  }
+  if (ys < 0) {
+    y -= ys;
+    hs += ys;
+    ys = 0;
+  }
+  if (x < 0) {
+    xs -= x;
+    ws += x;
+    x = 0;
+  }
+  if (y < 0) {
+    ys -= y;
+    hs += y;
+    y = 0;
+  }
   ws = std::min({ws, s->width - xs, d->width - x});
   hs = std::min({hs, s->height - ys, d->height - y});
   if (ws < 1 || hs < 1) return false;
   TBitmap32 block(ws, hs);
-  if (!device->read_pixels(textures_.device_handle(s->texture), {xs, ys, ws, hs}, block.pixels.data())) return false;
-  return device->upload_texture(textures_.device_handle(d->texture), x, y, ws, hs, block.pixels.data(), ws);
+  if (!device->read_pixels(textures_.device_handle(s->texture), {xs, ys, ws, hs},
+                           block.pixels.data()))
+    return false;
+  return device->upload_texture(textures_.device_handle(d->texture), x, y, ws, hs,
+                                block.pixels.data(), ws);
 }
 
 RImageStrip CSurfaceTable::strip(int id) const {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "support/Support_Id_Table.h"
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Texture.h"
+#include "support/Support_Id_Table.h"
 
 namespace bk {
 

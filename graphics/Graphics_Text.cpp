@@ -83,23 +83,29 @@ RTextSize text_size(const CFont& font, std::string_view text, double sep, double
   std::vector<std::string> lines = text_lines(font, text, wrap);
   if (sep < 0) sep = font_line_height(font);
   RTextSize size;
-  for (const std::string& line : lines) size.width = std::max<double>(size.width, text_line_width(font, line));
+  for (const std::string& line : lines)
+    size.width = std::max<double>(size.width, text_line_width(font, line));
   size.height = double(lines.size()) * sep;
   return size;
 }
 
-void layout_text(const CFont& font, std::string_view text, double x, double y, double sep, double wrap,
-                 int halign, int valign, const std::function<void(const RGlyph&, double, double)>& draw) {
+void layout_text(const CFont& font, std::string_view text, double x, double y, double sep,
+                 double wrap, int halign, int valign,
+                 const std::function<void(const RGlyph&, double, double)>& draw) {
   std::vector<std::string> lines = text_lines(font, text, wrap);
   if (sep < 0) sep = font_line_height(font);
   double block = double(lines.size()) * sep;
-  if (valign == 1) y -= block / 2;
-  else if (valign == 2) y -= block;
+  if (valign == 1)
+    y -= block / 2;
+  else if (valign == 2)
+    y -= block;
   for (size_t i = 0; i < lines.size(); ++i) {
     double width = text_line_width(font, lines[i]);
     double lx = x;
-    if (halign == 1) lx -= std::floor(width / 2);
-    else if (halign == 2) lx -= width;
+    if (halign == 1)
+      lx -= std::floor(width / 2);
+    else if (halign == 2)
+      lx -= width;
     double ly = y + double(i) * sep;
     for (unsigned char c : lines[i]) {
       const RGlyph& g = font.glyphs[c];

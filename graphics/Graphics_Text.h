@@ -34,7 +34,8 @@ RTextSize text_size(const CFont& font, std::string_view text, double sep, double
 
 // Places every glyph of the text at (x, y) with the alignments (0 left/top, 1 centre/middle,
 // 2 right/bottom), calling draw(glyph, gx, gy) for each glyph with a size.
-void layout_text(const CFont& font, std::string_view text, double x, double y, double sep, double wrap,
-                 int halign, int valign, const std::function<void(const RGlyph&, double, double)>& draw);
+void layout_text(const CFont& font, std::string_view text, double x, double y, double sep,
+                 double wrap, int halign, int valign,
+                 const std::function<void(const RGlyph&, double, double)>& draw);
 
 }  // namespace bk

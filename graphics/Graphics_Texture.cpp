@@ -10,9 +10,13 @@ int texture_size_for(int n) {
   return size;
 }
 
-CTextureTable::~CTextureTable() { free_all_textures(); }
+CTextureTable::~CTextureTable() {
+  free_all_textures();
+}
 
-const RTexture* CTextureTable::get(int id) const { return entries_.Get(id); }
+const RTexture* CTextureTable::get(int id) const {
+  return entries_.Get(id);
+}
 
 int CTextureTable::create_texture(int w, int h, bool render_target) {
   IDevice* device = device_.device();
@@ -47,7 +51,8 @@ bool CTextureTable::fill_texture(int id, const uint32_t* pixels) {
 }
 
 int CTextureTable::texture_from_bitmap(const TBitmap32& bitmap) {
-  if (bitmap.width < 1 || bitmap.height < 1 || bitmap.pixels.size() < size_t(bitmap.width) * bitmap.height)
+  if (bitmap.width < 1 || bitmap.height < 1 ||
+      bitmap.pixels.size() < size_t(bitmap.width) * bitmap.height)
     return -1;
   const int id = create_texture(bitmap.width, bitmap.height, false);
   if (id < 0) return -1;
@@ -61,7 +66,8 @@ int CTextureTable::texture_from_bitmap(const TBitmap32& bitmap) {
 int CTextureTable::texture_from_alpha(int w, int h, std::span<const uint8_t> alpha) {
   if (w < 1 || h < 1 || alpha.size() < size_t(w) * h) return -1;
   TBitmap32 bitmap(w, h);
-  for (size_t i = 0; i < bitmap.pixels.size(); ++i) bitmap.pixels[i] = uint32_t(alpha[i]) << 24 | 0x00FFFFFFu;
+  for (size_t i = 0; i < bitmap.pixels.size(); ++i)
+    bitmap.pixels[i] = uint32_t(alpha[i]) << 24 | 0x00FFFFFFu;
   return texture_from_bitmap(bitmap);
 }
 
@@ -106,17 +112,19 @@ void CTextureTable::draw_quad(int id, const RQuadCorner (&c)[4]) {
   device->draw(PrimitiveKind::TriangleFan, t->handle, TextureAddress::Clamp, v);
 }
 
-void CTextureTable::draw_texture(int id, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                                 double y4, int color, double alpha) {
+void CTextureTable::draw_texture(int id, double x1, double y1, double x2, double y2, double x3,
+                                 double y3, double x4, double y4, int color, double alpha) {
   const RTexture* t = get(id);
   if (!t) return;
   const double u = double(t->width) / t->tex_width, v = double(t->height) / t->tex_height;
   const uint32_t c = color_to_argb(color, std::clamp(alpha, 0.0, 1.0));
-  const RQuadCorner corners[4] = {{x1, y1, 0, 0, c}, {x2, y2, u, 0, c}, {x3, y3, u, v, c}, {x4, y4, 0, v, c}};
+  const RQuadCorner corners[4] = {
+      {x1, y1, 0, 0, c}, {x2, y2, u, 0, c}, {x3, y3, u, v, c}, {x4, y4, 0, v, c}};
   draw_quad(id, corners);
 }
 
-void CTextureTable::draw_texture_rect(int id, double x1, double y1, double x2, double y2, int color, double alpha) {
+void CTextureTable::draw_texture_rect(int id, double x1, double y1, double x2, double y2, int color,
+                                      double alpha) {
   draw_texture(id, x1, y1, x2, y1, x2, y2, x1, y2, color, alpha);
 }
 

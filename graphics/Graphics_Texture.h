@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "graphics/Graphics_D3D.h"
 #include "support/Support_Bitmap.h"
 #include "support/Support_Id_Table.h"
-#include "graphics/Graphics_D3D.h"
 
 namespace bk {
 
@@ -65,9 +65,10 @@ class CTextureTable {
   // for an upright image), at the current drawing depth, texture addressing clamped.
   void draw_quad(int id, const RQuadCorner (&corners)[4]);
   // The whole image of a texture onto four corners with one colour (0xBBGGRR) and alpha.
-  void draw_texture(int id, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                    int color, double alpha);
-  void draw_texture_rect(int id, double x1, double y1, double x2, double y2, int color, double alpha);
+  void draw_texture(int id, double x1, double y1, double x2, double y2, double x3, double y3,
+                    double x4, double y4, int color, double alpha);
+  void draw_texture_rect(int id, double x1, double y1, double x2, double y2, int color,
+                         double alpha);
 
  private:
   CGraphicsDevice& device_;

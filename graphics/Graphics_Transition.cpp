@@ -13,7 +13,8 @@ namespace {
 constexpr int kWhite = 0xFFFFFF;
 
 // A part (left, top, w, h) of a surface drawn at (x, y).
-void draw_part(CGraphics& g, int surface, double left, double top, double w, double h, double x, double y) {
+void draw_part(CGraphics& g, int surface, double left, double top, double w, double h, double x,
+               double y) {
   if (w <= 0 || h <= 0) return;
   draw_image_part(*g.textures, g.surfaces->strip(surface), 0, left, top, w, h, x, y);
 }
@@ -33,8 +34,10 @@ void draw_bands(CGraphics& g, int kind, int surface, int w, int h, double t, int
     const int part = round_even((b - a) * t);
     if (part <= 0) continue;
     const int from = (kind == 10 || kind == 12) ? a : b - part;
-    if (vertical) draw_part(g, surface, from, 0, part, h, from, 0);
-    else draw_part(g, surface, 0, from, w, part, 0, from);
+    if (vertical)
+      draw_part(g, surface, from, 0, part, h, from, 0);
+    else
+      draw_part(g, surface, 0, from, w, part, 0, from);
   }
 }
 
@@ -45,38 +48,62 @@ void draw_rotating(CGraphics& g, int surface, int w, int h, double t, double dir
   const double cx = w / 2.0, cy = h / 2.0;
   double x = 0, y = 0;
   rotate_corner(cx, cy, -cx * t, -cy * t, angle, x, y);
-  draw_image_general(*g.textures, g.surfaces->strip(surface), 0, 0, 0, w, h, x, y, t, t, angle, kWhite, kWhite,
-                     kWhite, kWhite, 1);
+  draw_image_general(*g.textures, g.surfaces->strip(surface), 0, 0, 0, w, h, x, y, t, t, angle,
+                     kWhite, kWhite, kWhite, kWhite, 1);
 }
 
 }  // namespace
 
-void draw_transition(CGraphics& g, int kind, int old_surface, int new_surface, int w, int h, double t, int steps) {
+void draw_transition(CGraphics& g, int kind, int old_surface, int new_surface, int w, int h,
+                     double t, int steps) {
   if (!g.textures || !g.surfaces || kind <= 0 || kind > kBuiltinTransitions) return;
   t = std::clamp(t, 0.0, 1.0);
   const int tw = round_even(w * t), th = round_even(h * t);
   if (kind == 21) {
     g.device.clear(0x000000);
-    if (t > 0.5) draw_whole(g, new_surface, 0, 0, 2 * t - 1);
-    else draw_whole(g, old_surface, 0, 0, 1 - 2 * t);
+    if (t > 0.5)
+      draw_whole(g, new_surface, 0, 0, 2 * t - 1);
+    else
+      draw_whole(g, old_surface, 0, 0, 1 - 2 * t);
     return;
   }
   if (kind < 14 || kind > 17) draw_whole(g, old_surface, 0, 0);
   switch (kind) {
-    case 1: draw_part(g, new_surface, 0, 0, tw, h, 0, 0); break;
-    case 2: draw_part(g, new_surface, w - tw, 0, tw, h, w - tw, 0); break;
-    case 3: draw_part(g, new_surface, 0, 0, w, th, 0, 0); break;
-    case 4: draw_part(g, new_surface, 0, h - th, w, th, 0, h - th); break;
+    case 1:
+      draw_part(g, new_surface, 0, 0, tw, h, 0, 0);
+      break;
+    case 2:
+      draw_part(g, new_surface, w - tw, 0, tw, h, w - tw, 0);
+      break;
+    case 3:
+      draw_part(g, new_surface, 0, 0, w, th, 0, 0);
+      break;
+    case 4:
+      draw_part(g, new_surface, 0, h - th, w, th, 0, h - th);
+      break;
     case 5: {
       const int x = round_even((w - w * t) * 0.5), y = round_even((h - h * t) * 0.5);
       draw_part(g, new_surface, x, y, tw, th, x, y);
       break;
     }
-    case 6: draw_whole(g, new_surface, tw - w, 0); break;
-    case 7: draw_whole(g, new_surface, w - tw, 0); break;
-    case 8: draw_whole(g, new_surface, 0, th - h); break;
-    case 9: draw_whole(g, new_surface, 0, h - th); break;
-    case 10: case 11: case 12: case 13: draw_bands(g, kind, new_surface, w, h, t, steps); break;
+    case 6:
+      draw_whole(g, new_surface, tw - w, 0);
+      break;
+    case 7:
+      draw_whole(g, new_surface, w - tw, 0);
+      break;
+    case 8:
+      draw_whole(g, new_surface, 0, th - h);
+      break;
+    case 9:
+      draw_whole(g, new_surface, 0, h - th);
+      break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+      draw_bands(g, kind, new_surface, w, h, t, steps);
+      break;
     case 14:
       draw_whole(g, old_surface, tw, 0);
       draw_whole(g, new_surface, tw - w, 0);
@@ -93,10 +120,17 @@ void draw_transition(CGraphics& g, int kind, int old_surface, int new_surface, i
       draw_whole(g, old_surface, 0, -th);
       draw_whole(g, new_surface, 0, h - th);
       break;
-    case 18: draw_rotating(g, new_surface, w, h, t, 1); break;
-    case 19: draw_rotating(g, new_surface, w, h, t, -1); break;
-    case 20: draw_whole(g, new_surface, 0, 0, t); break;
-    default: break;
+    case 18:
+      draw_rotating(g, new_surface, w, h, t, 1);
+      break;
+    case 19:
+      draw_rotating(g, new_surface, w, h, t, -1);
+      break;
+    case 20:
+      draw_whole(g, new_surface, 0, 0, t);
+      break;
+    default:
+      break;
   }
 }
 
@@ -130,7 +164,8 @@ bool CTransitions::transition_exists(int kind) const {
 void CTransitions::drop(CGraphics* g) {
   if (g && g->surfaces) {
     const int target = g->surfaces->current_target();
-    if (target >= 0 && (target == old_surface_ || target == new_surface_)) g->surfaces->surface_reset_target();
+    if (target >= 0 && (target == old_surface_ || target == new_surface_))
+      g->surfaces->surface_reset_target();
     g->surfaces->surface_free(old_surface_);
     g->surfaces->surface_free(new_surface_);
   }

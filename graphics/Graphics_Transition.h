@@ -27,8 +27,8 @@ struct RUserTransition {
 // size w × h, from the surfaces `old_surface` and `new_surface`, a fraction t (0..1) of the
 // way; `steps` is the number of steps the whole transition takes (the interlaced kinds
 // use twice as many bands).
-void draw_transition(CGraphics& graphics, int kind, int old_surface, int new_surface, int w, int h, double t,
-                     int steps);
+void draw_transition(CGraphics& graphics, int kind, int old_surface, int new_surface, int w, int h,
+                     double t, int steps);
 
 // Waits for the next vertical blank of the display; a headless display never waits.
 void wait_vertical_blank(CGraphics& graphics);
@@ -39,7 +39,8 @@ class CTransitions {
   // user-defined kind (false when running failed) and reporting an error.
   struct RHooks {
     std::function<void()> draw_frame;
-    std::function<bool(int32_t code, int old_surface, int new_surface, int w, int h, double t)> run_user;
+    std::function<bool(int32_t code, int old_surface, int new_surface, int w, int h, double t)>
+        run_user;
     std::function<void(const std::string&)> report_error;
   };
 

@@ -21,7 +21,8 @@ namespace {
 
 double effective_scale(int client_w, int client_h, int region_w, int region_h, double scale) {
   if (scale >= 0) return scale;
-  return std::min(double(client_w) / std::max(1, region_w), double(client_h) / std::max(1, region_h));
+  return std::min(double(client_w) / std::max(1, region_w),
+                  double(client_h) / std::max(1, region_h));
 }
 
 constexpr double kNoRotation = 0.01;
@@ -35,8 +36,8 @@ RScreenRect image_rect(int client_w, int client_h, int region_w, int region_h, d
   return {(client_w - w) / 2, (client_h - h) / 2, w, h};
 }
 
-void client_to_region(double x, double y, int client_w, int client_h, int region_w, int region_h, double scale,
-                      int& out_x, int& out_y) {
+void client_to_region(double x, double y, int client_w, int client_h, int region_w, int region_h,
+                      double scale, int& out_x, int& out_y) {
   if (scale == 0) {
     out_x = round_even(x * region_w / std::max(1, client_w));
     out_y = round_even(y * region_h / std::max(1, client_h));
@@ -51,8 +52,8 @@ void client_to_region(double x, double y, int client_w, int client_h, int region
   out_y = round_even((y - (client_h - round_even(region_h * s)) / 2) / s);
 }
 
-void region_to_client(double x, double y, int client_w, int client_h, int region_w, int region_h, double scale,
-                      int& out_x, int& out_y) {
+void region_to_client(double x, double y, int client_w, int client_h, int region_w, int region_h,
+                      double scale, int& out_x, int& out_y) {
   if (scale == 0) {
     out_x = round_even(x * client_w / std::max(1, region_w));
     out_y = round_even(y * client_h / std::max(1, region_h));
@@ -118,7 +119,9 @@ int region_to_room_any(const RMouseRegionTable& table, double x, double y, int& 
 
 // --- CGraphicsWindow ---------------------------------------------------------------------
 
-CGraphicsWindow::CGraphicsWindow(IWindow* window) { attach(window); }
+CGraphicsWindow::CGraphicsWindow(IWindow* window) {
+  attach(window);
+}
 
 void CGraphicsWindow::attach(IWindow* window) {
   window_ = window;
@@ -127,8 +130,12 @@ void CGraphicsWindow::attach(IWindow* window) {
   caption_ = window_->caption();
 }
 
-int CGraphicsWindow::desktop_width() const { return window_ ? window_->desktop_mode().width : 1024; }
-int CGraphicsWindow::desktop_height() const { return window_ ? window_->desktop_mode().height : 768; }
+int CGraphicsWindow::desktop_width() const {
+  return window_ ? window_->desktop_mode().width : 1024;
+}
+int CGraphicsWindow::desktop_height() const {
+  return window_ ? window_->desktop_mode().height : 768;
+}
 
 void CGraphicsWindow::remember_geometry() {
   if (!window_ || fullscreen_ || applying_) return;

@@ -35,11 +35,11 @@ using RMouseRegionTable = std::array<RMouseRegion, kMouseRegionCount>;
 RScreenRect image_rect(int client_w, int client_h, int region_w, int region_h, double scale);
 
 // Client-area pixel to region pixel.
-void client_to_region(double x, double y, int client_w, int client_h, int region_w, int region_h, double scale,
-                      int& out_x, int& out_y);
+void client_to_region(double x, double y, int client_w, int client_h, int region_w, int region_h,
+                      double scale, int& out_x, int& out_y);
 // Region pixel to client-area pixel (the inverse of the above).
-void region_to_client(double x, double y, int client_w, int client_h, int region_w, int region_h, double scale,
-                      int& out_x, int& out_y);
+void region_to_client(double x, double y, int client_w, int client_h, int region_w, int region_h,
+                      double scale, int& out_x, int& out_y);
 
 // Region pixel to room position through one entry; an invisible entry or one with an empty
 // port passes the region position through.
@@ -119,8 +119,8 @@ class CGraphicsWindow {
   void adapt_client(bool adapt);
 
   IWindow* window_ = nullptr;
-  bool visible_ = false, fullscreen_ = false, show_border_ = true, show_icons_ = true, sizeable_ = false,
-       stay_on_top_ = false;
+  bool visible_ = false, fullscreen_ = false, show_border_ = true, show_icons_ = true,
+       sizeable_ = false, stay_on_top_ = false;
   bool applying_ = false;
   std::string caption_;
   int cursor_ = 0;

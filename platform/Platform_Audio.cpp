@@ -17,12 +17,14 @@ namespace bk::platform {
 
 namespace {
 
-constexpr int32_t kBlock = 1024;            // frames mixed at a time
-constexpr int32_t kDeviceQueue = 4410;      // frames kept queued on a device (0.1 s)
-constexpr double kSpeedOfSound = 343.3;     // units per second
+constexpr int32_t kBlock = 1024;               // frames mixed at a time
+constexpr int32_t kDeviceQueue = 4410;         // frames kept queued on a device (0.1 s)
+constexpr double kSpeedOfSound = 343.3;        // units per second
 constexpr int64_t kEffectTail = 3 * kMixRate;  // frames an effect keeps sounding after a sound
 
-double Length(const RVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double Length(const RVector3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 }  // namespace
 
@@ -48,10 +50,10 @@ struct CAudioEngine::RVoice {
 
 struct CAudioEngine::RChannel {
   bool three_d = false;
-  double volume = 0;          // hundredths of a decibel now
+  double volume = 0;  // hundredths of a decibel now
   double volume_target = 0;
-  double volume_step = 0;     // per frame while fading
-  int64_t fade_left = 0;      // frames
+  double volume_step = 0;  // per frame while fading
+  int64_t fade_left = 0;   // frames
   int32_t pan = 0;
   std::vector<std::unique_ptr<CAudioEffect>> effects;
   R3DSettings s3d;
@@ -94,7 +96,9 @@ class CQuietStandardError {
 
 CAudioEngine::CAudioEngine() = default;
 
-CAudioEngine::~CAudioEngine() { Close(); }
+CAudioEngine::~CAudioEngine() {
+  Close();
+}
 
 bool CAudioEngine::Open(const RAudioOptions& options) {
   Close();
@@ -393,10 +397,13 @@ void CAudioEngine::Mix(float* out, int32_t frames) {
         for (int32_t i = 0; i < 2 * frames; ++i) buf[i] *= g;
     }
     if (c.three_d)
-      for (int32_t i = 0; i < frames; ++i) buf[2 * i] = buf[2 * i + 1] = 0.5f * (buf[2 * i] + buf[2 * i + 1]);
+      for (int32_t i = 0; i < frames; ++i)
+        buf[2 * i] = buf[2 * i + 1] = 0.5f * (buf[2 * i] + buf[2 * i + 1]);
     for (auto& e : c.effects) e->Process(buf, frames);
-    if (!c.voices.empty()) c.tail = c.effects.empty() ? 0 : kEffectTail;
-    else c.tail -= frames;
+    if (!c.voices.empty())
+      c.tail = c.effects.empty() ? 0 : kEffectTail;
+    else
+      c.tail -= frames;
     float left = 1, right = 1;
     if (c.three_d) {
       const R3DSettings& s = c.s3d;
@@ -412,9 +419,11 @@ void CAudioEngine::Mix(float* out, int32_t frames) {
         const double cosine = -(o.x * p.x + o.y * p.y + o.z * p.z) / (axis * dist);
         const double angle = std::acos(std::clamp(cosine, -1.0, 1.0)) * 360 / std::numbers::pi;
         double db = 0;
-        if (angle >= s.outside_angle) db = s.outside_volume;
+        if (angle >= s.outside_angle)
+          db = s.outside_volume;
         else if (angle > s.inside_angle)
-          db = s.outside_volume * (angle - s.inside_angle) / double(s.outside_angle - s.inside_angle);
+          db = s.outside_volume * (angle - s.inside_angle) /
+               double(s.outside_angle - s.inside_angle);
         gain *= GainFromHundredths(db);
       }
       // Constant-power placement from the source's sideways share of its direction.

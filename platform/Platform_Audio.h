@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "support/Support_Id_Table.h"
 #include "platform/Platform_Audio_Effects.h"
+#include "support/Support_Id_Table.h"
 
 namespace bk::platform {
 
@@ -41,9 +41,9 @@ inline constexpr int32_t kMixRate = 44100;
 inline constexpr int32_t kVolumeSilent = -10000;
 
 struct RAudioOptions {
-  bool device = false;        // open the machine's audio device
-  std::string capture_path;   // write the whole mix to this WAV file
-  std::string sound_font;     // General MIDI font; empty: the installed default
+  bool device = false;       // open the machine's audio device
+  std::string capture_path;  // write the whole mix to this WAV file
+  std::string sound_font;    // General MIDI font; empty: the installed default
 };
 
 struct RVector3 {

@@ -13,13 +13,19 @@ namespace bk::platform {
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-int16_t S16(const uint8_t* p) { return int16_t(U16(p)); }
+int16_t S16(const uint8_t* p) {
+  return int16_t(U16(p));
+}
 
-int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+int16_t Clamp16(int32_t v) {
+  return int16_t(std::clamp(v, -32768, 32767));
+}
 int16_t FromFloat(double v) {
   return Clamp16(int32_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)));
 }
@@ -51,37 +57,45 @@ bool DecodePcm(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioClip&
   if (!is_float && bytes > 4) return false;
   const size_t frame_size = size_t(bytes) * fmt.channels;
   const int64_t frames = int64_t(data.size() / frame_size);
-  Store(clip, fmt.channels, [&](int64_t f, int c) -> int16_t {
-    const uint8_t* p = data.data() + size_t(f) * frame_size + size_t(c) * size_t(bytes);
-    if (is_float) {
-      if (bytes == 4) {
-        float v;
-        std::memcpy(&v, p, 4);
-        return std::isfinite(v) ? FromFloat(v) : 0;
-      }
-      double v;
-      std::memcpy(&v, p, 8);
-      return std::isfinite(v) ? FromFloat(v) : 0;
-    }
-    switch (bytes) {
-      case 1: return int16_t((int32_t(p[0]) - 128) << 8);
-      case 2: return S16(p);
-      case 3: return S16(p + 1);  // the top 16 of 24 bits
-      default: return S16(p + 2);
-    }
-  }, frames);
+  Store(
+      clip, fmt.channels,
+      [&](int64_t f, int c) -> int16_t {
+        const uint8_t* p = data.data() + size_t(f) * frame_size + size_t(c) * size_t(bytes);
+        if (is_float) {
+          if (bytes == 4) {
+            float v;
+            std::memcpy(&v, p, 4);
+            return std::isfinite(v) ? FromFloat(v) : 0;
+          }
+          double v;
+          std::memcpy(&v, p, 8);
+          return std::isfinite(v) ? FromFloat(v) : 0;
+        }
+        switch (bytes) {
+          case 1:
+            return int16_t((int32_t(p[0]) - 128) << 8);
+          case 2:
+            return S16(p);
+          case 3:
+            return S16(p + 1);  // the top 16 of 24 bits
+          default:
+            return S16(p + 2);
+        }
+      },
+      frames);
   return true;
 }
 
 // IMA ADPCM as written by the Windows codec: per channel a 4-byte header (first sample and
 // step index) then 4-byte groups of eight nibbles, channel after channel.
 constexpr int16_t kImaSteps[89] = {
-    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60,
-    66, 73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
-    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878,
-    2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845,
-    8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086,
-    29794, 32767};
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int8_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 bool DecodeIma(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioClip& clip) {
@@ -121,8 +135,8 @@ bool DecodeIma(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioClip&
     out.insert(out.end(), block.begin(), block.end());
   }
   const int64_t frames = int64_t(out.size()) / ch;
-  Store(clip, ch, [&](int64_t f, int c) { return out[size_t(f) * size_t(ch) + size_t(c)]; },
-        frames);
+  Store(
+      clip, ch, [&](int64_t f, int c) { return out[size_t(f) * size_t(ch) + size_t(c)]; }, frames);
   return frames > 0;
 }
 
@@ -131,8 +145,8 @@ bool DecodeIma(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioClip&
 bool DecodeMsAdpcm(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioClip& clip) {
   const int ch = fmt.channels;
   if (ch < 1 || ch > 2 || fmt.block_align < 7 * ch) return false;
-  std::vector<std::pair<int32_t, int32_t>> coefs = {
-      {256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+  std::vector<std::pair<int32_t, int32_t>> coefs = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                                    {240, 0}, {460, -208}, {392, -232}};
   if (fmt.extra.size() >= 6) {
     const uint16_t n = U16(fmt.extra.data() + 4);
     if (n > 0 && fmt.extra.size() >= 6 + size_t(n) * 4) {
@@ -163,7 +177,8 @@ bool DecodeMsAdpcm(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioC
         const int n = (p[i] >> shift) & 15;
         const int sn = n >= 8 ? n - 16 : n;
         const int64_t guess = (int64_t(s1[c]) * c1[c] + int64_t(s2[c]) * c2[c]) / 256;
-        const int32_t pred = int32_t(std::clamp<int64_t>(guess + int64_t(sn) * delta[c], -32768, 32767));
+        const int32_t pred =
+            int32_t(std::clamp<int64_t>(guess + int64_t(sn) * delta[c], -32768, 32767));
         s2[c] = s1[c];
         s1[c] = pred;
         // Damaged data can make the step grow without end; keep it where it cannot overflow.
@@ -174,8 +189,8 @@ bool DecodeMsAdpcm(const RWavFormat& fmt, std::span<const uint8_t> data, RAudioC
     }
   }
   const int64_t frames = int64_t(out.size()) / ch;
-  Store(clip, ch, [&](int64_t f, int k) { return out[size_t(f) * size_t(ch) + size_t(k)]; },
-        frames);
+  Store(
+      clip, ch, [&](int64_t f, int k) { return out[size_t(f) * size_t(ch) + size_t(k)]; }, frames);
   return frames > 0;
 }
 
@@ -200,11 +215,10 @@ struct Mpg123 {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
       return fn != nullptr;
     };
-    ok = get(init, "mpg123_init") && get(create, "mpg123_new") &&
-         get(destroy, "mpg123_delete") && get(format_none, "mpg123_format_none") &&
-         get(format, "mpg123_format") && get(open_feed, "mpg123_open_feed") &&
-         get(feed, "mpg123_feed") && get(read, "mpg123_read") &&
-         get(getformat, "mpg123_getformat");
+    ok = get(init, "mpg123_init") && get(create, "mpg123_new") && get(destroy, "mpg123_delete") &&
+         get(format_none, "mpg123_format_none") && get(format, "mpg123_format") &&
+         get(open_feed, "mpg123_open_feed") && get(feed, "mpg123_feed") &&
+         get(read, "mpg123_read") && get(getformat, "mpg123_getformat");
     if (ok) init();
   }
 };
@@ -307,12 +321,22 @@ bool DecodeWav(std::span<const uint8_t> b, RAudioClip& clip) {
   if (tag == 0xFFFE && fmt.extra.size() >= 8) tag = U16(fmt.extra.data() + 6);  // extensible
   bool ok = false;
   switch (tag) {
-    case 1: ok = DecodePcm(fmt, data, clip, false); break;
-    case 3: ok = DecodePcm(fmt, data, clip, true); break;
-    case 2: ok = DecodeMsAdpcm(fmt, data, clip); break;
-    case 0x11: ok = DecodeIma(fmt, data, clip); break;
-    case 0x55: return DecodeMp3(data, clip);
-    default: return false;
+    case 1:
+      ok = DecodePcm(fmt, data, clip, false);
+      break;
+    case 3:
+      ok = DecodePcm(fmt, data, clip, true);
+      break;
+    case 2:
+      ok = DecodeMsAdpcm(fmt, data, clip);
+      break;
+    case 0x11:
+      ok = DecodeIma(fmt, data, clip);
+      break;
+    case 0x55:
+      return DecodeMp3(data, clip);
+    default:
+      return false;
   }
   if (!ok) {
     clip = RAudioClip();
@@ -324,10 +348,15 @@ bool DecodeWav(std::span<const uint8_t> b, RAudioClip& clip) {
 
 bool DecodeAudio(std::span<const uint8_t> bytes, RAudioClip& clip) {
   switch (DetectAudioFormat(bytes)) {
-    case AudioFormat::kWav: return DecodeWav(bytes, clip);
-    case AudioFormat::kOgg: return DecodeOgg(bytes, clip);
-    case AudioFormat::kMp3: return DecodeMp3(bytes, clip);
-    default: clip = RAudioClip(); return false;
+    case AudioFormat::kWav:
+      return DecodeWav(bytes, clip);
+    case AudioFormat::kOgg:
+      return DecodeOgg(bytes, clip);
+    case AudioFormat::kMp3:
+      return DecodeMp3(bytes, clip);
+    default:
+      clip = RAudioClip();
+      return false;
   }
 }
 

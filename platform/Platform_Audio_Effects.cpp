@@ -11,8 +11,12 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool In(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-float DbToGain(double db) { return float(std::pow(10.0, db / 20.0)); }
+bool In(double v, double lo, double hi) {
+  return std::isfinite(v) && v >= lo && v <= hi;
+}
+float DbToGain(double db) {
+  return float(std::pow(10.0, db / 20.0));
+}
 
 // A circular delay line read at a fractional distance.
 class CDelayLine {
@@ -165,8 +169,8 @@ class CGargle final : public CAudioEffect {
   void Process(float* lr, int32_t frames) override {
     const double step = double(p_.rate) / rate_;
     for (int32_t f = 0; f < frames; ++f) {
-      const double m = p_.wave_shape ? (phase_ < 0.5 ? 1.0 : 0.0)
-                                     : (phase_ < 0.5 ? 2 * phase_ : 2 - 2 * phase_);
+      const double m =
+          p_.wave_shape ? (phase_ < 0.5 ? 1.0 : 0.0) : (phase_ < 0.5 ? 2 * phase_ : 2 - 2 * phase_);
       lr[2 * f] = float(lr[2 * f] * m);
       lr[2 * f + 1] = float(lr[2 * f + 1] * m);
       phase_ += step;
@@ -184,8 +188,7 @@ class CParamEq final : public CAudioEffect {
  public:
   explicit CParamEq(int32_t rate) : CAudioEffect(EffectType::kParamEq), rate_(rate) { Update(); }
   bool Set(const RParamEqParams& p) {
-    if (!In(p.center, 80, 16000) || !In(p.bandwidth, 1, 36) || !In(p.gain, -15, 15))
-      return false;
+    if (!In(p.center, 80, 16000) || !In(p.bandwidth, 1, 36) || !In(p.gain, -15, 15)) return false;
     p_ = p;
     Update();
     return true;
@@ -387,22 +390,37 @@ bool SetAs(CAudioEffect& e, const P& p) {
 std::unique_ptr<CAudioEffect> MakeEffect(EffectType type, int32_t rate) {
   switch (type) {
     case EffectType::kChorus:
-    case EffectType::kFlanger: return std::make_unique<CChorus>(type, rate);
-    case EffectType::kEcho: return std::make_unique<CEcho>(rate);
-    case EffectType::kGargle: return std::make_unique<CGargle>(rate);
-    case EffectType::kParamEq: return std::make_unique<CParamEq>(rate);
+    case EffectType::kFlanger:
+      return std::make_unique<CChorus>(type, rate);
+    case EffectType::kEcho:
+      return std::make_unique<CEcho>(rate);
+    case EffectType::kGargle:
+      return std::make_unique<CGargle>(rate);
+    case EffectType::kParamEq:
+      return std::make_unique<CParamEq>(rate);
     case EffectType::kReverb:
-    case EffectType::kEnvReverb: return std::make_unique<CReverb>(type, rate);
-    case EffectType::kCompressor: return std::make_unique<CCompressor>(rate);
-    case EffectType::kDistortion: return std::make_unique<CDistortion>(rate);
+    case EffectType::kEnvReverb:
+      return std::make_unique<CReverb>(type, rate);
+    case EffectType::kCompressor:
+      return std::make_unique<CCompressor>(rate);
+    case EffectType::kDistortion:
+      return std::make_unique<CDistortion>(rate);
   }
   return nullptr;
 }
 
-bool SetChorus(CAudioEffect& e, const RChorusParams& p) { return SetAs<CChorus>(e, p); }
-bool SetEcho(CAudioEffect& e, const REchoParams& p) { return SetAs<CEcho>(e, p); }
-bool SetGargle(CAudioEffect& e, const RGargleParams& p) { return SetAs<CGargle>(e, p); }
-bool SetParamEq(CAudioEffect& e, const RParamEqParams& p) { return SetAs<CParamEq>(e, p); }
+bool SetChorus(CAudioEffect& e, const RChorusParams& p) {
+  return SetAs<CChorus>(e, p);
+}
+bool SetEcho(CAudioEffect& e, const REchoParams& p) {
+  return SetAs<CEcho>(e, p);
+}
+bool SetGargle(CAudioEffect& e, const RGargleParams& p) {
+  return SetAs<CGargle>(e, p);
+}
+bool SetParamEq(CAudioEffect& e, const RParamEqParams& p) {
+  return SetAs<CParamEq>(e, p);
+}
 bool SetReverb(CAudioEffect& e, const RReverbParams& p) {
   return e.type() == EffectType::kReverb && SetAs<CReverb>(e, p);
 }

@@ -13,10 +13,18 @@ namespace bk::platform {
 
 // In the order the effect list of a channel is built.
 enum class EffectType : int32_t {
-  kChorus, kEcho, kFlanger, kGargle, kParamEq, kReverb, kCompressor, kDistortion, kEnvReverb
+  kChorus,
+  kEcho,
+  kFlanger,
+  kGargle,
+  kParamEq,
+  kReverb,
+  kCompressor,
+  kDistortion,
+  kEnvReverb
 };
 
-struct RChorusParams {  // also the flanger's record
+struct RChorusParams {     // also the flanger's record
   float wet_dry_mix = 50;  // percent 0..100
   float depth = 10;        // percent 0..100
   float feedback = 25;     // percent -99..99
@@ -33,18 +41,18 @@ struct REchoParams {
   int32_t pan_delay = 0;    // 0 or 1: the repeats swap sides
 };
 struct RGargleParams {
-  int32_t rate = 20;        // Hz 1..1000
-  int32_t wave_shape = 0;   // 0 triangle, 1 square
+  int32_t rate = 20;       // Hz 1..1000
+  int32_t wave_shape = 0;  // 0 triangle, 1 square
 };
 struct RParamEqParams {
-  float center = 8000;     // Hz 80..16000
-  float bandwidth = 12;    // semitones 1..36
-  float gain = 0;          // dB -15..15
+  float center = 8000;   // Hz 80..16000
+  float bandwidth = 12;  // semitones 1..36
+  float gain = 0;        // dB -15..15
 };
 struct RReverbParams {
-  float in_gain = 0;                 // dB -96..0
-  float reverb_mix = 0;              // dB -96..0
-  float reverb_time = 1000;          // ms 0.001..3000
+  float in_gain = 0;                  // dB -96..0
+  float reverb_mix = 0;               // dB -96..0
+  float reverb_time = 1000;           // ms 0.001..3000
   float high_freq_rt_ratio = 0.001f;  // 0.001..0.999
 };
 struct RCompressorParams {
@@ -56,11 +64,11 @@ struct RCompressorParams {
   float predelay = 4;     // ms 0..4
 };
 struct RDistortionParams {
-  float gain = -18;                  // dB -60..0
-  float edge = 15;                   // percent 0..100
-  float post_eq_center = 2400;       // Hz 100..8000
-  float post_eq_bandwidth = 2400;    // Hz 100..8000
-  float pre_lowpass_cutoff = 8000;   // Hz 100..8000
+  float gain = -18;                 // dB -60..0
+  float edge = 15;                  // percent 0..100
+  float post_eq_center = 2400;      // Hz 100..8000
+  float post_eq_bandwidth = 2400;   // Hz 100..8000
+  float pre_lowpass_cutoff = 8000;  // Hz 100..8000
 };
 
 class CAudioEffect {
@@ -79,7 +87,7 @@ std::unique_ptr<CAudioEffect> MakeEffect(EffectType type, int32_t rate);
 
 // Parameter access; Set returns false (and changes nothing) when the effect is of another
 // type or a value is out of range.
-bool SetChorus(CAudioEffect& e, const RChorusParams& p);   // chorus and flanger
+bool SetChorus(CAudioEffect& e, const RChorusParams& p);  // chorus and flanger
 bool SetEcho(CAudioEffect& e, const REchoParams& p);
 bool SetGargle(CAudioEffect& e, const RGargleParams& p);
 bool SetParamEq(CAudioEffect& e, const RParamEqParams& p);

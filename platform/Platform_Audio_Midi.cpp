@@ -98,8 +98,9 @@ std::span<const uint8_t> MidiPayload(std::span<const uint8_t> b) {
 }  // namespace
 
 std::string DefaultSoundFont() {
-  for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
-                        "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
+  for (const char* p :
+       {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
     std::error_code ec;
     if (std::filesystem::exists(p, ec)) return p;
   }
@@ -175,8 +176,8 @@ CMidiStream::~CMidiStream() {
 
 void CMidiStream::SetTempo(double factor) {
   if (api_ && player_ && api_->fluid_player_set_tempo)
-    api_->fluid_player_set_tempo(static_cast<fluid_player_t*>(player_),
-                                 FLUID_PLAYER_TEMPO_INTERNAL, factor);
+    api_->fluid_player_set_tempo(static_cast<fluid_player_t*>(player_), FLUID_PLAYER_TEMPO_INTERNAL,
+                                 factor);
 }
 
 bool CMidiStream::Render(float* lr, int32_t frames) {

@@ -27,8 +27,8 @@ bool DecodeOgg(std::span<const uint8_t> bytes, RAudioClip& clip) {
   if (bytes.size() < 4 || bytes.size() > 0x7fffffff) return false;
   int channels = 0, rate = 0;
   short* out = nullptr;
-  const int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate,
-                                              &out);
+  const int frames =
+      stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
   if (frames <= 0 || !out || channels <= 0 || rate <= 0) {
     std::free(out);
     return false;
@@ -40,7 +40,8 @@ bool DecodeOgg(std::span<const uint8_t> bytes, RAudioClip& clip) {
   clip.samples.resize(size_t(frames) * size_t(keep));
   for (int f = 0; f < frames; ++f)
     for (int c = 0; c < keep; ++c)
-      clip.samples[size_t(f) * size_t(keep) + size_t(c)] = out[size_t(f) * size_t(channels) + size_t(c)];
+      clip.samples[size_t(f) * size_t(keep) + size_t(c)] =
+          out[size_t(f) * size_t(channels) + size_t(c)];
   std::free(out);
   return true;
 }

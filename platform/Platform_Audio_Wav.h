@@ -34,7 +34,6 @@ class CWavWriter {
 };
 
 // The whole of a WAV file in memory, for tests and tools: header and samples.
-std::vector<uint8_t> MakeWavBytes(std::span<const int16_t> samples, int32_t rate,
-                                  int32_t channels);
+std::vector<uint8_t> MakeWavBytes(std::span<const int16_t> samples, int32_t rate, int32_t channels);
 
 }  // namespace bk::platform

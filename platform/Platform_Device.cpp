@@ -7,18 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include "support/Support_Id_Table.h"
 #include "platform/Platform_GL.h"
 #include "platform/Platform_Window.h"
+#include "support/Support_Id_Table.h"
 
 namespace bk {
 
 bool RGLFunctions::load(std::string& missing) {
-#define BK_GL_LOAD(type, name)                                              \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));          \
-  if (!name) {                                                              \
-    missing = "gl" #name;                                                   \
-    return false;                                                           \
+#define BK_GL_LOAD(type, name)                                      \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+  if (!name) {                                                      \
+    missing = "gl" #name;                                           \
+    return false;                                                   \
   }
   BK_GL_FUNCTIONS(BK_GL_LOAD)
 #undef BK_GL_LOAD
@@ -93,34 +93,56 @@ void main() {
 
 constexpr GLint kMaxTextureSize = 8192;
 
-enum ProgramSwitch { kTextured = 1, kModulate = 2, kAlphaTest = 4, kFog = 8, kFlat = 16, kProgramCount = 32 };
+enum ProgramSwitch {
+  kTextured = 1,
+  kModulate = 2,
+  kAlphaTest = 4,
+  kFog = 8,
+  kFlat = 16,
+  kProgramCount = 32
+};
 
 GLenum gl_blend_factor(int factor, bool source) {
   switch (factor) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendOne: return GL_ONE;
-    case kBlendSrcColor: return GL_SRC_COLOR;
-    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case kBlendDestColor: return GL_DST_COLOR;
-    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case kBlendZero:
+      return GL_ZERO;
+    case kBlendOne:
+      return GL_ONE;
+    case kBlendSrcColor:
+      return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+      return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+      return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+      return GL_DST_COLOR;
+    case kBlendInvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat:
+      return GL_SRC_ALPHA_SATURATE;
     // The two combined factors of the original device: both source and destination follow
     // from the source factor.
-    case 12: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case 13: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    case 12:
+      return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case 13:
+      return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     // An unknown number keeps the normal blending for that side.
-    default: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    default:
+      return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
   }
 }
 
 // A built program with its uniform locations, and which state its uniforms last received.
 struct RProgram {
   GLuint id = 0;
-  GLint world_view = -1, projection = -1, half_pixel = -1, texel_bias = -1, fog_color = -1, fog_range = -1;
+  GLint world_view = -1, projection = -1, half_pixel = -1, texel_bias = -1, fog_color = -1,
+        fog_range = -1;
   uint64_t transforms_serial = ~0ull, viewport_serial = ~0ull, fog_serial = ~0ull;
 };
 
@@ -177,13 +199,15 @@ class CGLDevice final : public IDevice {
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
     gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex),
+                            reinterpret_cast<void*>(offsetof(RVertex, x)));
     gl_.EnableVertexAttribArray(1);
     // The colour's bytes are B, G, R, A in memory; BGRA ordering reads them as RGBA.
     gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RVertex),
                             reinterpret_cast<void*>(offsetof(RVertex, color)));
     gl_.EnableVertexAttribArray(2);
-    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, u)));
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex),
+                            reinterpret_cast<void*>(offsetof(RVertex, u)));
 
     gl_.GenSamplers(4, samplers_);
     for (int i = 0; i < 4; ++i) {
@@ -228,7 +252,8 @@ class CGLDevice final : public IDevice {
     const int band = std::max(1, std::min(h, (1 << 20) / w));
     const std::vector<uint32_t> zero(size_t(w) * band, 0);
     for (int y = 0; y < h; y += band)
-      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, std::min(band, h - y), GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, std::min(band, h - y), GL_BGRA, GL_UNSIGNED_BYTE,
+                        zero.data());
     bound_texture_dirty_ = true;
     if (gl_.GetError() != GL_NO_ERROR) {
       gl_.DeleteTextures(1, &rec.name);
@@ -248,9 +273,11 @@ class CGLDevice final : public IDevice {
     return textures_.Add(rec);
   }
 
-  bool upload_texture(int handle, int x, int y, int w, int h, const uint32_t* pixels, int stride) override {
+  bool upload_texture(int handle, int x, int y, int w, int h, const uint32_t* pixels,
+                      int stride) override {
     const RTextureRecord* rec = find(handle);
-    if (!rec || w < 1 || h < 1 || x < 0 || y < 0 || x + w > rec->width || y + h > rec->height || stride < w)
+    if (!rec || w < 1 || h < 1 || x < 0 || y < 0 || x + w > rec->width || y + h > rec->height ||
+        stride < w)
       return false;
     if (batch_key_.texture == handle) flush();
     gl_.BindTexture(GL_TEXTURE_2D, rec->name);
@@ -301,7 +328,8 @@ class CGLDevice final : public IDevice {
     ++viewport_serial_;
   }
 
-  void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) override {
+  void set_transforms(const RMatrix& world, const RMatrix& view,
+                      const RMatrix& projection) override {
     RMatrix world_view = multiply(world, view);
     if (std::memcmp(&world_view, &world_view_, sizeof world_view) == 0 &&
         std::memcmp(&projection, &projection_, sizeof projection) == 0)
@@ -339,15 +367,22 @@ class CGLDevice final : public IDevice {
     gl_.Disable(GL_SCISSOR_TEST);
   }
 
-  void draw(PrimitiveKind kind, int texture, TextureAddress address, std::span<const RVertex> v) override {
+  void draw(PrimitiveKind kind, int texture, TextureAddress address,
+            std::span<const RVertex> v) override {
     if (texture != 0 && !find(texture)) texture = 0;
     RBatchKey key{GL_TRIANGLES, texture, address};
     const size_t n = v.size();
     switch (kind) {
-      case PrimitiveKind::PointList: key.mode = GL_POINTS; break;
+      case PrimitiveKind::PointList:
+        key.mode = GL_POINTS;
+        break;
       case PrimitiveKind::LineList:
-      case PrimitiveKind::LineStrip: key.mode = GL_LINES; break;
-      default: key.mode = GL_TRIANGLES; break;
+      case PrimitiveKind::LineStrip:
+        key.mode = GL_LINES;
+        break;
+      default:
+        key.mode = GL_TRIANGLES;
+        break;
     }
     // Primitives that sample nothing batch together whatever address they ask for.
     if (texture == 0) key.address = TextureAddress::Clamp;
@@ -380,9 +415,12 @@ class CGLDevice final : public IDevice {
         for (size_t i = 2; i < n; ++i) {
           // Every other triangle of a strip turns the other way; it is stored reordered to
           // keep its winding, still starting at its first vertex (whose colour flat shading uses).
-          const uint32_t first = base + uint32_t(i - 2), second = base + uint32_t(i - 1), third = base + uint32_t(i);
-          if (i % 2 == 0) batch_index_.insert(batch_index_.end(), {first, second, third});
-          else batch_index_.insert(batch_index_.end(), {first, third, second});
+          const uint32_t first = base + uint32_t(i - 2), second = base + uint32_t(i - 1),
+                         third = base + uint32_t(i);
+          if (i % 2 == 0)
+            batch_index_.insert(batch_index_.end(), {first, second, third});
+          else
+            batch_index_.insert(batch_index_.end(), {first, third, second});
         }
         break;
       case PrimitiveKind::TriangleFan: {
@@ -437,9 +475,10 @@ class CGLDevice final : public IDevice {
     gl_.BindVertexArray(vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh buffer each time lets the driver keep drawing from the previous one.
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(), GL_STREAM_DRAW);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch_index_.size() * sizeof(uint32_t)), batch_index_.data(),
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(),
                    GL_STREAM_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch_index_.size() * sizeof(uint32_t)),
+                   batch_index_.data(), GL_STREAM_DRAW);
     gl_.DrawElements(batch_key_.mode, GLsizei(batch_index_.size()), GL_UNSIGNED_INT, nullptr);
     ++draw_calls_;
     batch_.clear();
@@ -464,7 +503,8 @@ class CGLDevice final : public IDevice {
     return gl_.GetError() == GL_NO_ERROR;
   }
 
-  bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color, bool vsync) override {
+  bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color,
+               bool vsync) override {
     flush();
     int cx, cy, cw, ch, dw, dh;
     window_.client_rect(cx, cy, cw, ch);
@@ -479,8 +519,10 @@ class CGLDevice final : public IDevice {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     const int dx0 = int(dest.x * sx), dx1 = int((dest.x + dest.w) * sx);
     const int dy0 = int(dest.y * sy), dy1 = int((dest.y + dest.h) * sy);
-    const RScreenRect src{std::clamp(source.x, 0, bb_width_), std::clamp(source.y, 0, bb_height_), 0, 0};
-    const int sx1 = std::clamp(source.x + source.w, 0, bb_width_), sy1 = std::clamp(source.y + source.h, 0, bb_height_);
+    const RScreenRect src{std::clamp(source.x, 0, bb_width_), std::clamp(source.y, 0, bb_height_),
+                          0, 0};
+    const int sx1 = std::clamp(source.x + source.w, 0, bb_width_),
+              sy1 = std::clamp(source.y + source.h, 0, bb_height_);
     if (sx1 > src.x && sy1 > src.y && dx1 > dx0 && dy1 > dy0) {
       const bool same_size = (sx1 - src.x) == (dx1 - dx0) && (sy1 - src.y) == (dy1 - dy0);
       // Back-buffer rows run from the top, window rows from the bottom: the blit flips.
@@ -492,7 +534,8 @@ class CGLDevice final : public IDevice {
     const int saved_target = target_;
     viewport_applied_ = false;
     const RScreenRect saved_viewport = viewport_;
-    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, saved_target == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE,
+                  saved_target == 0 && !bb_has_rgb_only_ ? GL_FALSE : GL_TRUE);
     set_viewport(saved_viewport);
     return true;
   }
@@ -629,10 +672,12 @@ class CGLDevice final : public IDevice {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, backbuffer_fbo_);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, backbuffer_rb_[1]);
     gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, bb_width_, bb_height_);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backbuffer_rb_[1]);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                backbuffer_rb_[1]);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, backbuffer_rb_[0]);
     gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, bb_width_, bb_height_);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backbuffer_rb_[0]);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                backbuffer_rb_[0]);
     bb_has_rgb_only_ = true;
     if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       // Without an RGB-only format the alpha channel is kept at 1 by masking its writes.
@@ -661,16 +706,22 @@ class CGLDevice final : public IDevice {
   }
 
   void apply_gl_states() {
-    if (states_.alpha_blend) gl_.Enable(GL_BLEND);
-    else gl_.Disable(GL_BLEND);
-    gl_.BlendFunc(gl_blend_factor(states_.blend_src, true), gl_blend_factor(states_.blend_dest, false));
-    if (states_.depth_test) gl_.Enable(GL_DEPTH_TEST);
-    else gl_.Disable(GL_DEPTH_TEST);
-    if (states_.cull_ccw) gl_.Enable(GL_CULL_FACE);
-    else gl_.Disable(GL_CULL_FACE);
+    if (states_.alpha_blend)
+      gl_.Enable(GL_BLEND);
+    else
+      gl_.Disable(GL_BLEND);
+    gl_.BlendFunc(gl_blend_factor(states_.blend_src, true),
+                  gl_blend_factor(states_.blend_dest, false));
+    if (states_.depth_test)
+      gl_.Enable(GL_DEPTH_TEST);
+    else
+      gl_.Disable(GL_DEPTH_TEST);
+    if (states_.cull_ccw)
+      gl_.Enable(GL_CULL_FACE);
+    else
+      gl_.Disable(GL_CULL_FACE);
     ++fog_serial_;
   }
-
 
   IWindow& window_;
   RGLFunctions gl_;

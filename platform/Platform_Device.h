@@ -57,9 +57,7 @@ enum BlendFactor : int {
 // A 4×4 matrix used with row vectors: v' = v × M.
 struct RMatrix {
   float m[4][4];
-  static RMatrix identity() {
-    return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  }
+  static RMatrix identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 };
 
 // The fixed-function states the device understands.
@@ -68,8 +66,9 @@ struct RDeviceStates {
   int blend_src = kBlendSrcAlpha;
   int blend_dest = kBlendInvSrcAlpha;
   bool linear_filter = false;
-  bool color_modulate = true;   // texel × vertex colour; off: the texel alone
-  bool texture_repeat = false;  // wrap addressing for primitives that ask for the state's addressing
+  bool color_modulate = true;  // texel × vertex colour; off: the texel alone
+  bool texture_repeat =
+      false;  // wrap addressing for primitives that ask for the state's addressing
   bool depth_test = false;
   bool alpha_test = false;  // keeps only fragments with alpha above 0
   bool cull_ccw = false;    // drops triangles that turn counter-clockwise on the screen
@@ -113,7 +112,8 @@ class IDevice {
   virtual bool set_render_target(int handle) = 0;
   virtual int render_target() const = 0;
   virtual void set_viewport(const RScreenRect& viewport) = 0;
-  virtual void set_transforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) = 0;
+  virtual void set_transforms(const RMatrix& world, const RMatrix& view,
+                              const RMatrix& projection) = 0;
   virtual void set_states(const RDeviceStates& states) = 0;
 
   // Clears the viewport of the current target: its colour (0xAARRGGBB) and/or its depth (to 1).
@@ -131,7 +131,8 @@ class IDevice {
   // Shows the `source` part of the back buffer scaled onto `dest` of the window's client
   // area; the rest of the client area gets `border_color` (0xRRGGBB). Waits for the vertical
   // blank when `vsync`. Returns false when the device was lost.
-  virtual bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color, bool vsync) = 0;
+  virtual bool present(const RScreenRect& source, const RScreenRect& dest, uint32_t border_color,
+                       bool vsync) = 0;
 
   // Rebuilds the back buffer (for example after the desktop size changed). Textures survive;
   // the caller frees render targets before, as they do not survive on every device.

@@ -21,8 +21,8 @@ bool AskYesNoBox(const std::string& caption, const std::string& text) {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
   };
-  SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, caption.c_str(), text.c_str(),
-                          2, buttons, nullptr};
+  SDL_MessageBoxData data{
+      SDL_MESSAGEBOX_INFORMATION, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
   int chosen = 0;
   if (SDL_ShowMessageBox(&data, &chosen) != 0) return false;
   return chosen == 1;
@@ -32,20 +32,22 @@ ErrorDialogButton ShowErrorDialog(const std::string& caption, const std::string&
                                   bool allow_ignore) {
   std::vector<SDL_MessageBoxButtonData> buttons;
   if (allow_ignore)
-    buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(ErrorDialogButton::kIgnore),
-                       "Ignore"});
+    buttons.push_back(
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(ErrorDialogButton::kIgnore), "Ignore"});
   buttons.push_back({allow_ignore ? 0u : Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT),
                      int(ErrorDialogButton::kAbort), "Abort"});
   buttons.push_back({0, int(ErrorDialogButton::kCopy), "Copy"});
   buttons.push_back({0, int(ErrorDialogButton::kClear), "Clear"});
-  SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, caption.c_str(), text.c_str(),
-                          int(buttons.size()), buttons.data(), nullptr};
+  SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr,        caption.c_str(), text.c_str(),
+                          int(buttons.size()),  buttons.data(), nullptr};
   int chosen = -1;
   if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return ErrorDialogButton::kAbort;
   return ErrorDialogButton(chosen);
 }
 
-void CopyToClipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void CopyToClipboard(const std::string& text) {
+  SDL_SetClipboardText(text.c_str());
+}
 
 LoadWindowLayout LayoutLoadWindow(const LoadWindowLook& look) {
   LoadWindowLayout layout;
@@ -105,7 +107,8 @@ class StageText {
           uint8_t coverage = g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col];
           if (coverage == 0) continue;
           SDL_SetRenderDrawColor(renderer, 0, 0, 0, coverage);
-          SDL_RenderDrawPoint(renderer, x + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row));
+          SDL_RenderDrawPoint(renderer, x + g->bitmap_left + int(col),
+                              baseline - g->bitmap_top + int(row));
         }
       x += int(g->advance.x >> 6);
     }
@@ -209,8 +212,8 @@ class SdlLoadWindow final : public LoadWindow {
   void ApplyShape() {
     const TBitmap32& image = *look_.back_image;
     SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
-        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
     if (!shape) return;
     uint32_t key = image.At(0, image.height - 1);
     SDL_WindowShapeMode mode;

@@ -32,7 +32,7 @@ struct LoadWindowLook {
   bool transparent = false;             // the back image's bottom-left colour shows through
   int alpha = 255;                      // below 255 the window is see-through
   bool show_bar = true;
-  bool scale_bar = true;                // stretch the full bar; false cuts it
+  bool scale_bar = true;  // stretch the full bar; false cuts it
   bool show_text = false;
 };
 

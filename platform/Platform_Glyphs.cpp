@@ -16,7 +16,9 @@ constexpr uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-uint32_t CodePoint(int32_t c) { return c >= 128 && c < 160 ? kCp1252High[c - 128] : uint32_t(c); }
+uint32_t CodePoint(int32_t c) {
+  return c >= 128 && c < 160 ? kCp1252High[c - 128] : uint32_t(c);
+}
 
 // A configuration of its own, destroyed after the lookup, leaves the process-wide one alone.
 std::string FindFontFile(const std::string& name, bool bold, bool italic) {
@@ -69,7 +71,8 @@ bool RenderGlyphSheet(const std::string& font_name, int32_t size, bool bold, boo
   // Point sizes at 96 dots per inch, as a Windows screen uses.
   if (FT_Set_Char_Size(ft.face, 0, FT_F26Dot6(size) * 64, 96, 96)) return false;
   const int32_t ascender = int32_t(ft.face->size->metrics.ascender >> 6);
-  const int32_t h = int32_t((ft.face->size->metrics.ascender - ft.face->size->metrics.descender) >> 6);
+  const int32_t h =
+      int32_t((ft.face->size->metrics.ascender - ft.face->size->metrics.descender) >> 6);
 
   std::array<Metrics, 256> metrics{};
   for (int32_t c = first; c <= last; ++c) {
@@ -125,9 +128,11 @@ bool RenderGlyphSheet(const std::string& font_name, int32_t size, bool bold, boo
       for (unsigned col = 0; col < bitmap.width; ++col) {
         int32_t px = left + int32_t(col), py = top + int32_t(row);
         if (px < 0 || py < 0 || px >= sheet.width || py >= sheet.height) continue;
-        uint8_t v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                        ? ((bitmap.buffer[row * unsigned(bitmap.pitch) + col / 8] >> (7 - col % 8)) & 1) * 255
-                        : bitmap.buffer[row * unsigned(std::abs(bitmap.pitch)) + col];
+        uint8_t v =
+            bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                ? ((bitmap.buffer[row * unsigned(bitmap.pitch) + col / 8] >> (7 - col % 8)) & 1) *
+                      255
+                : bitmap.buffer[row * unsigned(std::abs(bitmap.pitch)) + col];
         uint8_t& out = sheet.pixels[size_t(py) * size_t(sheet.width) + size_t(px)];
         out = std::max(out, v);
       }

@@ -47,8 +47,8 @@ bool decode_png(std::span<const uint8_t> file, int& w, int& h, std::vector<uint3
   if (!rgba) return false;
   pixels.resize(size_t(w) * h);
   for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = uint32_t(rgba[i * 4 + 2]) | uint32_t(rgba[i * 4 + 1]) << 8 | uint32_t(rgba[i * 4]) << 16 |
-                uint32_t(rgba[i * 4 + 3]) << 24;
+    pixels[i] = uint32_t(rgba[i * 4 + 2]) | uint32_t(rgba[i * 4 + 1]) << 8 |
+                uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 3]) << 24;
   stbi_image_free(rgba);
   return true;
 }

@@ -2,7 +2,8 @@
 
 namespace bk {
 
-std::unique_ptr<CVideoPlatform> open_video_platform(const RPlatformOptions& options, std::string& error) {
+std::unique_ptr<CVideoPlatform> open_video_platform(const RPlatformOptions& options,
+                                                    std::string& error) {
   auto video = std::make_unique<CVideoPlatform>();
   video->window = create_window(options, error);
   if (!video->window) return nullptr;

@@ -29,6 +29,7 @@ struct CVideoPlatform {
 };
 
 // Null with `error` set when no window with an OpenGL 3.3 context can be made.
-std::unique_ptr<CVideoPlatform> open_video_platform(const RPlatformOptions& options, std::string& error);
+std::unique_ptr<CVideoPlatform> open_video_platform(const RPlatformOptions& options,
+                                                    std::string& error);
 
 }  // namespace bk

@@ -19,56 +19,109 @@ namespace {
 // Windows virtual-key codes by the physical key (US layout), as the keyboard messages of the
 // original platform report them: the generic shift, control and alt codes, not the sided ones.
 int virtual_key_from_scancode(int scancode) {
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return 0x70 + (scancode - SDL_SCANCODE_F1);
-  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) return 0x61 + (scancode - SDL_SCANCODE_KP_1);
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return 'A' + (scancode - SDL_SCANCODE_A);
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return '1' + (scancode - SDL_SCANCODE_1);
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+    return 0x70 + (scancode - SDL_SCANCODE_F1);
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+    return 0x61 + (scancode - SDL_SCANCODE_KP_1);
   switch (scancode) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x0D;
-    case SDL_SCANCODE_ESCAPE: return 0x1B;
-    case SDL_SCANCODE_BACKSPACE: return 0x08;
-    case SDL_SCANCODE_TAB: return 0x09;
-    case SDL_SCANCODE_SPACE: return 0x20;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
-    case SDL_SCANCODE_PAUSE: return 0x13;
-    case SDL_SCANCODE_CAPSLOCK: return 0x14;
-    case SDL_SCANCODE_PAGEUP: return 0x21;
-    case SDL_SCANCODE_PAGEDOWN: return 0x22;
-    case SDL_SCANCODE_END: return 0x23;
-    case SDL_SCANCODE_HOME: return 0x24;
-    case SDL_SCANCODE_LEFT: return 0x25;
-    case SDL_SCANCODE_UP: return 0x26;
-    case SDL_SCANCODE_RIGHT: return 0x27;
-    case SDL_SCANCODE_DOWN: return 0x28;
-    case SDL_SCANCODE_PRINTSCREEN: return 0x2C;
-    case SDL_SCANCODE_INSERT: return 0x2D;
-    case SDL_SCANCODE_DELETE: return 0x2E;
-    case SDL_SCANCODE_LGUI: return 0x5B;
-    case SDL_SCANCODE_RGUI: return 0x5C;
-    case SDL_SCANCODE_APPLICATION: return 0x5D;
-    case SDL_SCANCODE_KP_0: return 0x60;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
-    case SDL_SCANCODE_KP_PLUS: return 0x6B;
-    case SDL_SCANCODE_KP_MINUS: return 0x6D;
-    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
-    case SDL_SCANCODE_SCROLLLOCK: return 0x91;
-    case SDL_SCANCODE_SEMICOLON: return 0xBA;
-    case SDL_SCANCODE_EQUALS: return 0xBB;
-    case SDL_SCANCODE_COMMA: return 0xBC;
-    case SDL_SCANCODE_MINUS: return 0xBD;
-    case SDL_SCANCODE_PERIOD: return 0xBE;
-    case SDL_SCANCODE_SLASH: return 0xBF;
-    case SDL_SCANCODE_GRAVE: return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
-    case SDL_SCANCODE_BACKSLASH: return 0xDC;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-    default: return 0;
+    case SDL_SCANCODE_0:
+      return '0';
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return 0x0D;
+    case SDL_SCANCODE_ESCAPE:
+      return 0x1B;
+    case SDL_SCANCODE_BACKSPACE:
+      return 0x08;
+    case SDL_SCANCODE_TAB:
+      return 0x09;
+    case SDL_SCANCODE_SPACE:
+      return 0x20;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+      return 0x10;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+      return 0x11;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return 0x12;
+    case SDL_SCANCODE_PAUSE:
+      return 0x13;
+    case SDL_SCANCODE_CAPSLOCK:
+      return 0x14;
+    case SDL_SCANCODE_PAGEUP:
+      return 0x21;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 0x22;
+    case SDL_SCANCODE_END:
+      return 0x23;
+    case SDL_SCANCODE_HOME:
+      return 0x24;
+    case SDL_SCANCODE_LEFT:
+      return 0x25;
+    case SDL_SCANCODE_UP:
+      return 0x26;
+    case SDL_SCANCODE_RIGHT:
+      return 0x27;
+    case SDL_SCANCODE_DOWN:
+      return 0x28;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return 0x2C;
+    case SDL_SCANCODE_INSERT:
+      return 0x2D;
+    case SDL_SCANCODE_DELETE:
+      return 0x2E;
+    case SDL_SCANCODE_LGUI:
+      return 0x5B;
+    case SDL_SCANCODE_RGUI:
+      return 0x5C;
+    case SDL_SCANCODE_APPLICATION:
+      return 0x5D;
+    case SDL_SCANCODE_KP_0:
+      return 0x60;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 0x6A;
+    case SDL_SCANCODE_KP_PLUS:
+      return 0x6B;
+    case SDL_SCANCODE_KP_MINUS:
+      return 0x6D;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 0x6E;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 0x6F;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return 0x90;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return 0x91;
+    case SDL_SCANCODE_SEMICOLON:
+      return 0xBA;
+    case SDL_SCANCODE_EQUALS:
+      return 0xBB;
+    case SDL_SCANCODE_COMMA:
+      return 0xBC;
+    case SDL_SCANCODE_MINUS:
+      return 0xBD;
+    case SDL_SCANCODE_PERIOD:
+      return 0xBE;
+    case SDL_SCANCODE_SLASH:
+      return 0xBF;
+    case SDL_SCANCODE_GRAVE:
+      return 0xC0;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 0xDB;
+    case SDL_SCANCODE_BACKSLASH:
+      return 0xDC;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 0xDD;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 0xDE;
+    default:
+      return 0;
   }
 }
 
@@ -80,15 +133,29 @@ std::vector<uint8_t> latin1_from_utf8(const char* text) {
   while (*p) {
     uint32_t cp;
     int extra;
-    if (*p < 0x80) { cp = *p; extra = 0; }
-    else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-    else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-    else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-    else { ++p; continue; }
+    if (*p < 0x80) {
+      cp = *p;
+      extra = 0;
+    } else if ((*p & 0xE0) == 0xC0) {
+      cp = *p & 0x1F;
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      cp = *p & 0x0F;
+      extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+      cp = *p & 0x07;
+      extra = 3;
+    } else {
+      ++p;
+      continue;
+    }
     ++p;
     bool ok = true;
     for (int i = 0; i < extra; ++i) {
-      if ((*p & 0xC0) != 0x80) { ok = false; break; }
+      if ((*p & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = cp << 6 | (*p & 0x3F);
       ++p;
     }
@@ -99,18 +166,36 @@ std::vector<uint8_t> latin1_from_utf8(const char* text) {
 
 SDL_SystemCursor system_cursor(int shape) {
   switch (shape) {
-    case kCursorCross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case kCursorBeam: return SDL_SYSTEM_CURSOR_IBEAM;
-    case kCursorSizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case kCursorSizeNS: case kCursorVSplit: return SDL_SYSTEM_CURSOR_SIZENS;
-    case kCursorSizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case kCursorSizeWE: case kCursorHSplit: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case kCursorHourglass: case kCursorSQLWait: return SDL_SYSTEM_CURSOR_WAIT;
-    case kCursorAppStart: return SDL_SYSTEM_CURSOR_WAITARROW;
-    case kCursorNo: case kCursorNoDrop: return SDL_SYSTEM_CURSOR_NO;
-    case kCursorHandPoint: return SDL_SYSTEM_CURSOR_HAND;
-    case kCursorSizeAll: case kCursorDrag: case kCursorMultiDrag: return SDL_SYSTEM_CURSOR_SIZEALL;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case kCursorCross:
+      return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case kCursorBeam:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case kCursorSizeNESW:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case kCursorSizeNS:
+    case kCursorVSplit:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case kCursorSizeNWSE:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case kCursorSizeWE:
+    case kCursorHSplit:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
+    case kCursorHourglass:
+    case kCursorSQLWait:
+      return SDL_SYSTEM_CURSOR_WAIT;
+    case kCursorAppStart:
+      return SDL_SYSTEM_CURSOR_WAITARROW;
+    case kCursorNo:
+    case kCursorNoDrop:
+      return SDL_SYSTEM_CURSOR_NO;
+    case kCursorHandPoint:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case kCursorSizeAll:
+    case kCursorDrag:
+    case kCursorMultiDrag:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    default:
+      return SDL_SYSTEM_CURSOR_ARROW;
   }
 }
 
@@ -126,7 +211,8 @@ int color_depth_of(uint32_t format) {
 void pin_loaded_libraries() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;
       },
       nullptr);
@@ -173,9 +259,10 @@ class CSdlWindow final : public IWindow {
     desktop_known_ = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
     if (desktop_known_) desktop_ = desktop;
 
-    window_ = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, options.width), std::max(1, options.height),
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height),
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       error = std::string("Window creation failed: ") + SDL_GetError();
       return false;
@@ -196,15 +283,19 @@ class CSdlWindow final : public IWindow {
   void set_visible(bool visible) override {
     visible_ = visible;
     if (headless_) return;
-    if (visible) SDL_ShowWindow(window_);
-    else SDL_HideWindow(window_);
+    if (visible)
+      SDL_ShowWindow(window_);
+    else
+      SDL_HideWindow(window_);
   }
   bool visible() const override { return visible_; }
 
   void set_fullscreen(bool fullscreen) override {
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
-  void set_bordered(bool bordered) override { SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE); }
+  void set_bordered(bool bordered) override {
+    SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+  }
   void set_resizable(bool resizable) override {
     SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
   }
@@ -326,20 +417,38 @@ class CSdlWindow final : public IWindow {
     state.axes = SDL_JoystickNumAxes(j);
     state.buttons = std::min(32, SDL_JoystickNumButtons(j));
     int32_t* axes[6] = {&state.x, &state.y, &state.z, &state.r, &state.u, &state.v};
-    for (int a = 0; a < std::min(6, state.axes); ++a) *axes[a] = int32_t(SDL_JoystickGetAxis(j, a)) + 32768;
+    for (int a = 0; a < std::min(6, state.axes); ++a)
+      *axes[a] = int32_t(SDL_JoystickGetAxis(j, a)) + 32768;
     for (int b = 0; b < state.buttons; ++b)
       if (SDL_JoystickGetButton(j, b)) state.button_bits |= 1u << b;
     if (SDL_JoystickNumHats(j) > 0) {
       switch (SDL_JoystickGetHat(j, 0)) {
-        case SDL_HAT_UP: state.pov = 0; break;
-        case SDL_HAT_RIGHTUP: state.pov = 4500; break;
-        case SDL_HAT_RIGHT: state.pov = 9000; break;
-        case SDL_HAT_RIGHTDOWN: state.pov = 13500; break;
-        case SDL_HAT_DOWN: state.pov = 18000; break;
-        case SDL_HAT_LEFTDOWN: state.pov = 22500; break;
-        case SDL_HAT_LEFT: state.pov = 27000; break;
-        case SDL_HAT_LEFTUP: state.pov = 31500; break;
-        default: break;
+        case SDL_HAT_UP:
+          state.pov = 0;
+          break;
+        case SDL_HAT_RIGHTUP:
+          state.pov = 4500;
+          break;
+        case SDL_HAT_RIGHT:
+          state.pov = 9000;
+          break;
+        case SDL_HAT_RIGHTDOWN:
+          state.pov = 13500;
+          break;
+        case SDL_HAT_DOWN:
+          state.pov = 18000;
+          break;
+        case SDL_HAT_LEFTDOWN:
+          state.pov = 22500;
+          break;
+        case SDL_HAT_LEFT:
+          state.pov = 27000;
+          break;
+        case SDL_HAT_LEFTUP:
+          state.pov = 31500;
+          break;
+        default:
+          break;
       }
     }
     return state;
@@ -395,9 +504,12 @@ class CSdlWindow final : public IWindow {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         int button = 0;
-        if (e.button.button == SDL_BUTTON_LEFT) button = 1;
-        else if (e.button.button == SDL_BUTTON_RIGHT) button = 2;
-        else if (e.button.button == SDL_BUTTON_MIDDLE) button = 3;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          button = 1;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          button = 2;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          button = 3;
         if (!button) break;
         auto& handler = e.type == SDL_MOUSEBUTTONDOWN ? handlers_.mouse_down : handlers_.mouse_up;
         if (handler) handler(button);
@@ -413,7 +525,8 @@ class CSdlWindow final : public IWindow {
         if (handlers_.close) handlers_.close();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && handlers_.focus) handlers_.focus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && handlers_.focus)
+          handlers_.focus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers_.focus) handlers_.focus(false);
         break;
       default:
@@ -441,7 +554,9 @@ class CSdlWindow final : public IWindow {
 
 }  // namespace
 
-int virtual_key_from_sdl(int /*sdl_keycode*/, int sdl_scancode) { return virtual_key_from_scancode(sdl_scancode); }
+int virtual_key_from_sdl(int /*sdl_keycode*/, int sdl_scancode) {
+  return virtual_key_from_scancode(sdl_scancode);
+}
 
 int desktop_color_depth() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
@@ -459,20 +574,29 @@ bool key_down_now(int vk) {
   auto down = [&](SDL_Scancode sc) { return int(sc) < count && state[sc] != 0; };
   // The sided codes of shift, control and alt.
   switch (vk) {
-    case 0xA0: return down(SDL_SCANCODE_LSHIFT);
-    case 0xA1: return down(SDL_SCANCODE_RSHIFT);
-    case 0xA2: return down(SDL_SCANCODE_LCTRL);
-    case 0xA3: return down(SDL_SCANCODE_RCTRL);
-    case 0xA4: return down(SDL_SCANCODE_LALT);
-    case 0xA5: return down(SDL_SCANCODE_RALT);
-    default: break;
+    case 0xA0:
+      return down(SDL_SCANCODE_LSHIFT);
+    case 0xA1:
+      return down(SDL_SCANCODE_RSHIFT);
+    case 0xA2:
+      return down(SDL_SCANCODE_LCTRL);
+    case 0xA3:
+      return down(SDL_SCANCODE_RCTRL);
+    case 0xA4:
+      return down(SDL_SCANCODE_LALT);
+    case 0xA5:
+      return down(SDL_SCANCODE_RALT);
+    default:
+      break;
   }
   for (int sc = 0; sc < count; ++sc)
     if (state[sc] && virtual_key_from_scancode(sc) == vk) return true;
   return false;
 }
 
-bool num_lock_on() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+bool num_lock_on() {
+  return (SDL_GetModState() & KMOD_NUM) != 0;
+}
 
 void set_num_lock(bool on) {
   const SDL_Keymod mod = SDL_GetModState();

@@ -32,12 +32,12 @@ class CAction {
   std::string code;
   int32_t argument_count = 0;
   std::array<int32_t, kActionArgumentSlots> argument_kinds{};
-  int32_t stored_kinds = kActionArgumentSlots;   // how many kinds the record lists
-  int32_t applies_to = 0;  // -1 self, -2 other, or an object index
+  int32_t stored_kinds = kActionArgumentSlots;  // how many kinds the record lists
+  int32_t applies_to = 0;                       // -1 self, -2 other, or an object index
   bool relative = false;
   std::array<std::string, kActionArgumentSlots> arguments;
   int32_t stored_arguments = kActionArgumentSlots;  // how many values the record lists
-  bool not_flag = false;  // a condition's result is inverted
+  bool not_flag = false;                            // a condition's result is inverted
   // Compiled when the game is prepared: the code block and each argument.
   std::shared_ptr<CCode> compiled_code;
   std::array<std::shared_ptr<CCode>, kActionArgumentSlots> compiled_arguments;

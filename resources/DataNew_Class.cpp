@@ -41,7 +41,9 @@ void CDataFile::Write(CStream& s) const {
 
 namespace {
 
-bool HasFolder(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
+bool HasFolder(std::string_view name) {
+  return name.find_first_of("/\\") != std::string_view::npos;
+}
 
 fs::path Relative(std::string_view name) {
   std::string host(name);
@@ -61,7 +63,8 @@ fs::path TargetOf(const CDataFile& file, const RExportContext& context, bool rep
     return {};
   }
   switch (file.export_kind) {
-    case kExportTemp: return context.temp_folder / Relative(file.file_name);
+    case kExportTemp:
+      return context.temp_folder / Relative(file.file_name);
     case kExportWorking:
       return context.working_folder.empty() ? Relative(file.file_name)
                                             : context.working_folder / Relative(file.file_name);
@@ -73,7 +76,8 @@ fs::path TargetOf(const CDataFile& file, const RExportContext& context, bool rep
       }
       return *folder / Relative(file.file_name);
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -103,8 +107,8 @@ void ExportIncludedFile(CDataFile& file, const RExportContext& context) {
   }
   if (file.overwrite || !fs::exists(target, ec)) {
     // A failed write is not an error of the start-up.
-    WriteWholeFile(
-        target, std::string_view(reinterpret_cast<const char*>(file.data.data()), file.data.size()));
+    WriteWholeFile(target, std::string_view(reinterpret_cast<const char*>(file.data.data()),
+                                            file.data.size()));
   }
   if (file.free_after_export) {
     file.data_present = false;

@@ -17,7 +17,10 @@ namespace bk {
 constexpr int32_t kDataFileVersion = 800;
 
 enum DataExportKind : int32_t {
-  kExportNone = 0, kExportTemp = 1, kExportWorking = 2, kExportFolder = 3
+  kExportNone = 0,
+  kExportTemp = 1,
+  kExportWorking = 2,
+  kExportFolder = 3
 };
 
 struct CDataFile {

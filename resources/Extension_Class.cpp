@@ -95,8 +95,8 @@ bool ReadExtensionPackage(CStream& body, CExtensionPackage& package) {
     if (file.kind == kExtensionNoData) continue;
     CStream content = data.ReadCompressedStream();
     if (file.kind == kExtensionScript) {
-      AssignScriptFileCode(file, std::string_view(reinterpret_cast<const char*>(content.Data()),
-                                                  content.Size()));
+      AssignScriptFileCode(
+          file, std::string_view(reinterpret_cast<const char*>(content.Data()), content.Size()));
     }
     file.content = content.Release();
   }
@@ -116,8 +116,7 @@ void WriteExtensionPackage(CStream& body, const CExtensionPackage& package) {
     if (file.kind == kExtensionNoData) continue;
     data.WriteCompressedStream(CStream(file.content));
   }
-  if (data.Size() > obscured_from)
-    SeededEncode(data, package.data_seed, int64_t(obscured_from), 0);
+  if (data.Size() > obscured_from) SeededEncode(data, package.data_seed, int64_t(obscured_from), 0);
   body.WriteStream(data);
 }
 
@@ -149,7 +148,8 @@ bool WriteExtensionFiles(const CExtensionPackage& package, const std::filesystem
     std::filesystem::path target = folder / name;
     std::filesystem::create_directories(target.parent_path(), ec);
     ok &= WriteWholeFile(
-        target, std::string_view(reinterpret_cast<const char*>(file.content.data()), file.content.size()));
+        target,
+        std::string_view(reinterpret_cast<const char*>(file.content.data()), file.content.size()));
   }
   return ok;
 }

@@ -23,7 +23,7 @@ struct CExtensionFunction {
   int32_t second_integer = 0;
   int32_t argument_count = 0;
   std::array<int32_t, 17> argument_types{};
-  int32_t result_type = 2;  // 1 real, 2 string
+  int32_t result_type = 2;  // 1 string, 2 real
   std::string code;         // script files only
 };
 

@@ -37,7 +37,8 @@ bool CFont::Read(CStream& s) {
 
 bool CFont::RenderFromSystemFont() {
   platform::RGlyphSheet rendered;
-  if (!platform::RenderGlyphSheet(font_name, size, bold, italic, first, last, rendered)) return false;
+  if (!platform::RenderGlyphSheet(font_name, size, bold, italic, first, last, rendered))
+    return false;
   for (size_t c = 0; c < glyphs.size(); ++c) {
     const platform::RGlyphBox& g = rendered.glyphs[c];
     glyphs[c] = {g.x, g.y, g.width, g.height, g.shift, g.offset};

@@ -23,7 +23,7 @@ namespace {
 
 struct BodyFrame {
   uint8_t table[256];
-  size_t start;   // position of the stored bytes in the source
+  size_t start;  // position of the stored bytes in the source
   int32_t length;
 };
 

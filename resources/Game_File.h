@@ -3,15 +3,15 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "resources/Resource_Tables.h"
 #include "resources/Game_Settings.h"
+#include "resources/Resource_Tables.h"
 #include "support/Support_Stream.h"
 
 namespace bk {
@@ -32,8 +32,8 @@ CStream UnscrambleBody(CStream& source);
 CStream UnscrambleBodyInPlace(CStream& source);
 
 struct ScrambleOptions {
-  uint32_t seed = 0;           // drives the permutation and the padding values
-  int32_t leading_padding = 3;  // 32-bit integers before the table
+  uint32_t seed = 0;             // drives the permutation and the padding values
+  int32_t leading_padding = 3;   // 32-bit integers before the table
   int32_t trailing_padding = 5;  // 32-bit integers after the table
 };
 // Writes plain as an obscured body that UnscrambleBody turns back into plain.
@@ -80,7 +80,7 @@ ReadResult ReadGameFile(CStream& file, GameFile& game, const ReadHooks& hooks = 
 
 struct WriteOptions {
   ScrambleOptions scramble;
-  bool bare = true;                   // false: pad to the first candidate position first
+  bool bare = true;                    // false: pad to the first candidate position first
   std::vector<uint8_t> runner_prefix;  // the executable to put before the game file
 };
 std::vector<uint8_t> WriteGameFile(const GameFile& game, const WriteOptions& options = {});

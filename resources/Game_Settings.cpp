@@ -89,9 +89,12 @@ void WriteGameSettings(CStream& stream, const GameSettings& s) {
 
 int32_t SettingsColorDepthBits(int32_t code) {
   switch (code) {
-    case 1: return 16;
-    case 2: return 32;
-    default: return -1;
+    case 1:
+      return 16;
+    case 2:
+      return 32;
+    default:
+      return -1;
   }
 }
 

@@ -61,4 +61,3 @@ void CObject::Write(CStream& s) const {
 }
 
 }  // namespace bk
-

@@ -1,9 +1,8 @@
 #include "resources/Project_Format.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
@@ -51,9 +50,9 @@ constexpr BoolField kBoolSettings[] = {
     {"uninitialized_as_zero", &GameSettings::UninitializedAsZero},
 };
 constexpr IntField kIntSettings[] = {
-    {"scaling", &GameSettings::Scaling},         {"window_color", &GameSettings::WindowColor},
-    {"color_depth", &GameSettings::ColorDepth},  {"resolution", &GameSettings::Resolution},
-    {"frequency", &GameSettings::Frequency},     {"priority", &GameSettings::Priority},
+    {"scaling", &GameSettings::Scaling},        {"window_color", &GameSettings::WindowColor},
+    {"color_depth", &GameSettings::ColorDepth}, {"resolution", &GameSettings::Resolution},
+    {"frequency", &GameSettings::Frequency},    {"priority", &GameSettings::Priority},
     {"load_alpha", &GameSettings::LoadAlpha},
 };
 struct ImageField {
@@ -85,7 +84,9 @@ void SettingsFromJson(const Fields& f, GameSettings& s, const ProjectFiles& file
     std::string file = f.Need<std::string>(image.name);
     std::vector<uint8_t> bytes = files.Read(file, f.Where(image.name));
     std::optional<TBitmap32> bitmap = DecodeBitmapFile(bytes);
-    if (!bitmap) throw ProjectError{file + ": not a Windows bitmap file (named by " + f.Where(image.name) + ")"};
+    if (!bitmap)
+      throw ProjectError{file + ": not a Windows bitmap file (named by " + f.Where(image.name) +
+                         ")"};
     s.*image.member = std::move(bitmap);
   }
 }
@@ -95,7 +96,9 @@ json ExtensionToJson(const CExtensionPackage& p, size_t index, const ProjectFile
   json file_list = json::array();
   for (size_t i = 0; i < p.files.size(); ++i) {
     const CExtensionFile& f = p.files[i];
-    json jf = {{"file_name", f.file_name}, {"kind", f.kind}, {"init_function", f.init_function},
+    json jf = {{"file_name", f.file_name},
+               {"kind", f.kind},
+               {"init_function", f.init_function},
                {"final_function", f.final_function}};
     if (f.kind != kExtensionNoData) {
       std::string path = "extensions/" + std::to_string(index) + "/" + std::to_string(i) + ".data";
@@ -104,7 +107,8 @@ json ExtensionToJson(const CExtensionPackage& p, size_t index, const ProjectFile
     }
     json functions = json::array();
     for (const CExtensionFunction& fn : f.functions)
-      functions.push_back({{"name", fn.name}, {"external_name", fn.external_name},
+      functions.push_back({{"name", fn.name},
+                           {"external_name", fn.external_name},
                            {"calling_convention", fn.calling_convention},
                            {"second_integer", fn.second_integer},
                            {"argument_count", fn.argument_count},
@@ -148,7 +152,8 @@ CExtensionPackage ExtensionFromJson(const Fields& f, const ProjectFiles& files) 
         e.argument_count = fn.Get<int32_t>("argument_count", 0);
         if (fn.Has("argument_types")) {
           std::vector<int32_t> types = fn.Need<std::vector<int32_t>>("argument_types");
-          if (types.size() != 17) throw ProjectError{fn.Where("argument_types") + ": needs 17 entries"};
+          if (types.size() != 17)
+            throw ProjectError{fn.Where("argument_types") + ": needs 17 entries"};
           std::copy(types.begin(), types.end(), e.argument_types.begin());
         }
         e.result_type = fn.Get<int32_t>("result_type", 2);
@@ -162,8 +167,7 @@ CExtensionPackage ExtensionFromJson(const Fields& f, const ProjectFiles& files) 
         file.constants.push_back({c.Need<std::string>("name"), c.Need<std::string>("value")});
       }
     }
-    if (file.kind == kExtensionScript)
-      AssignScriptFileCode(file, ToText(file.content));
+    if (file.kind == kExtensionScript) AssignScriptFileCode(file, ToText(file.content));
     p.files.push_back(std::move(file));
   }
   return p;
@@ -184,34 +188,43 @@ void ReadProjectJson(const fs::path& dir, GameFile& game, ProjectBuild& build) {
   game.game_id = top.Get<int32_t>("game_id", 0);
   if (top.Has("game_guid")) {
     std::string hex = top.Need<std::string>("game_guid");
-    if (hex.size() != 32) throw ProjectError{top.Where("game_guid") + ": needs 32 hexadecimal digits"};
+    if (hex.size() != 32)
+      throw ProjectError{top.Where("game_guid") + ": needs 32 hexadecimal digits"};
     CStream guid;
     HexToStream(guid, hex);
     std::memcpy(game.game_guid.data(), guid.Data(), 16);
   }
   game.helper_name = top.Get<std::string>("helper_name", game.helper_name);
-  if (top.Has("helper_file")) game.helper_file = files.Read(top.Need<std::string>("helper_file"), top.Where("helper_file"));
+  if (top.Has("helper_file"))
+    game.helper_file = files.Read(top.Need<std::string>("helper_file"), top.Where("helper_file"));
   game.body_padding = top.Get<std::vector<int32_t>>("body_padding", {});
   game.body_flag = top.Get<bool>("body_flag", false);
   if (top.Has("scramble")) {
     Fields sc(top.At("scramble"), top.Where("scramble"));
-    build.scramble.leading_padding = sc.Get<int32_t>("leading_padding", build.scramble.leading_padding);
-    build.scramble.trailing_padding = sc.Get<int32_t>("trailing_padding", build.scramble.trailing_padding);
+    build.scramble.leading_padding =
+        sc.Get<int32_t>("leading_padding", build.scramble.leading_padding);
+    build.scramble.trailing_padding =
+        sc.Get<int32_t>("trailing_padding", build.scramble.trailing_padding);
     if (build.scramble.leading_padding < 0 || build.scramble.trailing_padding < 0)
       throw ProjectError{top.Where("scramble") + ": padding counts must not be negative"};
   }
-  if (top.Has("settings")) SettingsFromJson(Fields(top.At("settings"), top.Where("settings")), game.settings, files);
+  if (top.Has("settings"))
+    SettingsFromJson(Fields(top.At("settings"), top.Where("settings")), game.settings, files);
 
   GameResources& res = game.resources;
   if (top.Has("extensions")) {
     const json& list = top.At("extensions");
     for (size_t i = 0; i < list.size(); ++i)
-      res.extensions.push_back(ExtensionFromJson(Fields(list[i], top.Where("extensions[" + std::to_string(i) + "]")), files));
+      res.extensions.push_back(ExtensionFromJson(
+          Fields(list[i], top.Where("extensions[" + std::to_string(i) + "]")), files));
   }
   if (top.Has("triggers")) {
     const json& list = top.At("triggers");
     for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i].is_null()) { res.triggers.emplace_back(); continue; }
+      if (list[i].is_null()) {
+        res.triggers.emplace_back();
+        continue;
+      }
       Fields t(list[i], top.Where("triggers[" + std::to_string(i) + "]"));
       CTrigger& trigger = res.triggers.emplace_back().emplace();
       trigger.name = t.Need<std::string>("name");
@@ -307,8 +320,10 @@ void WriteProjectJson(const fs::path& dir, const GameFile& game, const ProjectBu
   root["extensions"] = extensions;
   json triggers = json::array();
   for (const std::optional<CTrigger>& t : res.triggers)
-    triggers.push_back(t ? json{{"name", t->name}, {"condition", t->condition},
-                                {"moment", t->moment}, {"constant_name", t->constant_name}}
+    triggers.push_back(t ? json{{"name", t->name},
+                                {"condition", t->condition},
+                                {"moment", t->moment},
+                                {"constant_name", t->constant_name}}
                          : json());
   root["triggers"] = triggers;
   json constants = json::array();
@@ -319,11 +334,16 @@ void WriteProjectJson(const fs::path& dir, const GameFile& game, const ProjectBu
   json included = json::array();
   for (size_t i = 0; i < res.included_files.size(); ++i) {
     const CDataFile& d = res.included_files[i];
-    json jd = {{"file_name", d.file_name},     {"second_name", d.second_name},
-               {"data_present", d.data_present}, {"size", d.size},
-               {"data_stored", d.data_stored}, {"export_kind", d.export_kind},
-               {"export_folder", d.export_folder}, {"overwrite", d.overwrite},
-               {"free_after_export", d.free_after_export}, {"remove_at_end", d.remove_at_end}};
+    json jd = {{"file_name", d.file_name},
+               {"second_name", d.second_name},
+               {"data_present", d.data_present},
+               {"size", d.size},
+               {"data_stored", d.data_stored},
+               {"export_kind", d.export_kind},
+               {"export_folder", d.export_folder},
+               {"overwrite", d.overwrite},
+               {"free_after_export", d.free_after_export},
+               {"remove_at_end", d.remove_at_end}};
     if (d.data_present && d.data_stored) {
       std::string path = "included/" + std::to_string(i) + ".data";
       files.Write(path, d.data);
@@ -334,12 +354,18 @@ void WriteProjectJson(const fs::path& dir, const GameFile& game, const ProjectBu
   root["included_files"] = included;
   const GameInformation& info = res.game_information;
   files.Write("game_information.rtf", info.text);
-  root["game_information"] = {
-      {"background_color", info.background_color}, {"in_game_window", info.in_game_window},
-      {"caption", info.caption}, {"left", info.left}, {"top", info.top}, {"width", info.width},
-      {"height", info.height}, {"show_border", info.show_border}, {"sizeable", info.sizeable},
-      {"stay_on_top", info.stay_on_top}, {"pause_game", info.pause_game},
-      {"text", "game_information.rtf"}};
+  root["game_information"] = {{"background_color", info.background_color},
+                              {"in_game_window", info.in_game_window},
+                              {"caption", info.caption},
+                              {"left", info.left},
+                              {"top", info.top},
+                              {"width", info.width},
+                              {"height", info.height},
+                              {"show_border", info.show_border},
+                              {"sizeable", info.sizeable},
+                              {"stay_on_top", info.stay_on_top},
+                              {"pause_game", info.pause_game},
+                              {"text", "game_information.rtf"}};
   json init = json::array();
   for (size_t i = 0; i < res.library_init_code.size(); ++i) {
     std::string path = "library_init/" + std::to_string(i) + ".bks";
@@ -410,7 +436,8 @@ std::string ResourceSummary(const GameResources& res, ResourceKind kind, int32_t
     case ResourceKind::kSprite: {
       const CSprite& s = *res.sprites.Get(i);
       out << s.Width() << "x" << s.Height() << ", " << s.ImageCount() << " images, origin "
-          << s.origin_x << "," << s.origin_y << ", " << (s.separate_masks ? "separate masks" : "one mask");
+          << s.origin_x << "," << s.origin_y << ", "
+          << (s.separate_masks ? "separate masks" : "one mask");
       break;
     }
     case ResourceKind::kBackground: {
@@ -418,15 +445,22 @@ std::string ResourceSummary(const GameResources& res, ResourceKind kind, int32_t
       out << b.image.width << "x" << b.image.height;
       break;
     }
-    case ResourceKind::kPath: out << res.paths.Get(i)->PointCount() << " points"; break;
-    case ResourceKind::kScript: out << res.scripts.Get(i)->source.size() << " characters"; break;
+    case ResourceKind::kPath:
+      out << res.paths.Get(i)->PointCount() << " points";
+      break;
+    case ResourceKind::kScript:
+      out << res.scripts.Get(i)->source.size() << " characters";
+      break;
     case ResourceKind::kFont: {
       const CFont& f = *res.fonts.Get(i);
       out << f.font_name << " " << f.size << (f.bold ? " bold" : "") << (f.italic ? " italic" : "")
-          << ", " << f.first << ".." << f.last << ", sheet " << f.sheet_width << "x" << f.sheet_height;
+          << ", " << f.first << ".." << f.last << ", sheet " << f.sheet_width << "x"
+          << f.sheet_height;
       break;
     }
-    case ResourceKind::kTimeLine: out << res.timelines.Get(i)->MomentCount() << " moments"; break;
+    case ResourceKind::kTimeLine:
+      out << res.timelines.Get(i)->MomentCount() << " moments";
+      break;
     case ResourceKind::kObject: {
       const CObject& o = *res.objects.Get(i);
       size_t events = 0, actions = 0;
@@ -460,15 +494,20 @@ std::string DescribeGame(const GameFile& game) {
   out << "settings:\n";
   for (const BoolField& f : kBoolSettings)
     out << "  " << f.name << ": " << (game.settings.*f.member ? "true" : "false") << "\n";
-  for (const IntField& f : kIntSettings) out << "  " << f.name << ": " << game.settings.*f.member << "\n";
+  for (const IntField& f : kIntSettings)
+    out << "  " << f.name << ": " << game.settings.*f.member << "\n";
   for (const ImageField& f : kImageSettings) {
     const std::optional<TBitmap32>& b = game.settings.*f.member;
     out << "  " << f.name << ": ";
-    if (b) out << b->width << "x" << b->height << "\n"; else out << "none\n";
+    if (b)
+      out << b->width << "x" << b->height << "\n";
+    else
+      out << "none\n";
   }
   const GameResources& res = game.resources;
   out << "extension packages: " << res.extensions.size() << "\n";
-  for (const CExtensionPackage& p : res.extensions) out << "  " << p.name << " (" << p.files.size() << " files)\n";
+  for (const CExtensionPackage& p : res.extensions)
+    out << "  " << p.name << " (" << p.files.size() << " files)\n";
   out << "triggers: " << res.triggers.size() << "\n";
   for (size_t i = 0; i < res.triggers.size(); ++i)
     if (res.triggers[i]) out << "  " << i << " " << res.triggers[i]->name << "\n";

@@ -21,8 +21,8 @@ struct ProjectBuild {
 bool ReadProject(const std::filesystem::path& dir, GameFile& game, ProjectBuild& build,
                  std::string& error);
 // Writes a project for game; false with error when a file cannot be written.
-bool WriteProject(const std::filesystem::path& dir, const GameFile& game,
-                  const ProjectBuild& build, std::string& error);
+bool WriteProject(const std::filesystem::path& dir, const GameFile& game, const ProjectBuild& build,
+                  std::string& error);
 
 // Reads the scramble counts of a game file's body without unscrambling it.
 bool ReadScrambleCounts(std::span<const uint8_t> file, ScrambleOptions& scramble);

@@ -7,7 +7,8 @@
 namespace bk::project {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ProjectFiles::Read(const std::string& relative, const std::string& field) const {
+std::vector<uint8_t> ProjectFiles::Read(const std::string& relative,
+                                        const std::string& field) const {
   if (!platform::IsContainedName(relative))
     throw ProjectError{field + ": '" + relative + "' leaves the project folder"};
   std::optional<std::string> data = ReadWholeFile(dir_ / relative);
@@ -19,13 +20,14 @@ void ProjectFiles::Write(const std::string& relative, std::span<const uint8_t> b
   fs::path path = dir_ / relative;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (!WriteWholeFile(
-          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+  if (!WriteWholeFile(path,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
     throw ProjectError{relative + ": cannot be written"};
 }
 
 void ProjectFiles::Write(const std::string& relative, const std::string& text) const {
-  Write(relative, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  Write(relative,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 Fields::Fields(const json& object, std::string where) : object_(object), where_(std::move(where)) {

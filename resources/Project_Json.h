@@ -2,10 +2,9 @@
 // file access confined to the project folder, and typed access to JSON objects.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>

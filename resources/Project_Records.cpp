@@ -10,11 +10,13 @@ namespace bk::project {
 namespace {
 
 constexpr ResourceKind kKinds[] = {
-    ResourceKind::kSound,  ResourceKind::kSprite,   ResourceKind::kBackground,
-    ResourceKind::kPath,   ResourceKind::kScript,   ResourceKind::kFont,
+    ResourceKind::kSound,    ResourceKind::kSprite, ResourceKind::kBackground,
+    ResourceKind::kPath,     ResourceKind::kScript, ResourceKind::kFont,
     ResourceKind::kTimeLine, ResourceKind::kObject, ResourceKind::kRoom};
 
-std::string Index(size_t i) { return "[" + std::to_string(i) + "]"; }
+std::string Index(size_t i) {
+  return "[" + std::to_string(i) + "]";
+}
 
 // ---- reading -------------------------------------------------------------------------
 
@@ -126,7 +128,8 @@ class Reader {
       if (!v.is_array() || (v.size() != 2 && v.size() != 3) ||
           !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); }))
         throw ProjectError{f.Where("points" + Index(i)) + ": needs [x, y] or [x, y, speed]"};
-      p.points.push_back({v[0].get<double>(), v[1].get<double>(), v.size() == 3 ? v[2].get<double>() : 100});
+      p.points.push_back(
+          {v[0].get<double>(), v[1].get<double>(), v.size() == 3 ? v[2].get<double>() : 100});
     }
     return p;
   }
@@ -146,7 +149,8 @@ class Reader {
     font.first = f.Get<int32_t>("first", 32);
     font.last = f.Get<int32_t>("last", 127);
     if (font.first < 0 || font.last > 255 || font.first > font.last)
-      throw ProjectError{f.Where("first") + ": first and last must satisfy 0 <= first <= last <= 255"};
+      throw ProjectError{f.Where("first") +
+                         ": first and last must satisfy 0 <= first <= last <= 255"};
     const json& glyphs = f.List("glyphs");
     if (!glyphs.empty() && glyphs.size() != 256)
       throw ProjectError{f.Where("glyphs") + ": needs 256 entries, one per character code"};
@@ -157,7 +161,8 @@ class Reader {
       } catch (const json::exception&) {
       }
       if (g.size() != 6)
-        throw ProjectError{f.Where("glyphs" + Index(c)) + ": needs x, y, width, height, shift, offset"};
+        throw ProjectError{f.Where("glyphs" + Index(c)) +
+                           ": needs x, y, width, height, shift, offset"};
       font.glyphs[c] = {g[0], g[1], g[2], g[3], g[4], g[5]};
     }
     if (f.Has("sheet")) {
@@ -165,7 +170,8 @@ class Reader {
       font.sheet_width = sheet.width;
       font.sheet_height = sheet.height;
       font.sheet.resize(sheet.pixels.size());
-      for (size_t i = 0; i < sheet.pixels.size(); ++i) font.sheet[i] = uint8_t(sheet.pixels[i] >> 24);
+      for (size_t i = 0; i < sheet.pixels.size(); ++i)
+        font.sheet[i] = uint8_t(sheet.pixels[i] >> 24);
     } else if (glyphs.empty()) {
       // No sheet given: render it from the system font.
       if (!font.RenderFromSystemFont())
@@ -273,7 +279,8 @@ class Reader {
     r.draw_background_color = f.Get<bool>("draw_background_color", true);
     r.creation_code = Text(f, "creation_code");
     const json& layers = f.List("backgrounds");
-    if (layers.size() > size_t(kRoomLayers)) throw ProjectError{f.Where("backgrounds") + ": at most 8 layers"};
+    if (layers.size() > size_t(kRoomLayers))
+      throw ProjectError{f.Where("backgrounds") + ": at most 8 layers"};
     for (size_t i = 0; i < layers.size(); ++i) {
       Fields l(layers[i], f.Where("backgrounds" + Index(i)));
       CBack& b = r.backgrounds[i];
@@ -290,7 +297,8 @@ class Reader {
     }
     r.views_enabled = f.Get<bool>("views_enabled", false);
     const json& views = f.List("views");
-    if (views.size() > size_t(kRoomViews)) throw ProjectError{f.Where("views") + ": at most 8 views"};
+    if (views.size() > size_t(kRoomViews))
+      throw ProjectError{f.Where("views") + ": at most 8 views"};
     for (size_t i = 0; i < views.size(); ++i) {
       Fields v(views[i], f.Where("views" + Index(i)));
       CView& w = r.views[i];
@@ -407,20 +415,39 @@ class Reader {
   }
   void Names(ResourceKind kind, const std::vector<Entry>& entries) {
     switch (kind) {
-      case ResourceKind::kSound: Fill(res_.sounds, entries); break;
-      case ResourceKind::kSprite: Fill(res_.sprites, entries); break;
-      case ResourceKind::kBackground: Fill(res_.backgrounds, entries); break;
-      case ResourceKind::kPath: Fill(res_.paths, entries); break;
-      case ResourceKind::kScript: Fill(res_.scripts, entries); break;
-      case ResourceKind::kFont: Fill(res_.fonts, entries); break;
-      case ResourceKind::kTimeLine: Fill(res_.timelines, entries); break;
-      case ResourceKind::kObject: Fill(res_.objects, entries); break;
-      default: Fill(res_.rooms, entries); break;
+      case ResourceKind::kSound:
+        Fill(res_.sounds, entries);
+        break;
+      case ResourceKind::kSprite:
+        Fill(res_.sprites, entries);
+        break;
+      case ResourceKind::kBackground:
+        Fill(res_.backgrounds, entries);
+        break;
+      case ResourceKind::kPath:
+        Fill(res_.paths, entries);
+        break;
+      case ResourceKind::kScript:
+        Fill(res_.scripts, entries);
+        break;
+      case ResourceKind::kFont:
+        Fill(res_.fonts, entries);
+        break;
+      case ResourceKind::kTimeLine:
+        Fill(res_.timelines, entries);
+        break;
+      case ResourceKind::kObject:
+        Fill(res_.objects, entries);
+        break;
+      default:
+        Fill(res_.rooms, entries);
+        break;
     }
   }
 
   template <class T>
-  void ConvertKind(ResourceKind kind, ResourceTable<T>& table, T (Reader::*convert)(const Fields&) const) {
+  void ConvertKind(ResourceKind kind, ResourceTable<T>& table,
+                   T (Reader::*convert)(const Fields&) const) {
     const std::vector<Entry>& entries = entries_[size_t(kind)];
     for (size_t i = 0; i < entries.size(); ++i) {
       if (entries[i].value.is_null()) continue;
@@ -433,7 +460,8 @@ class Reader {
     int32_t next_instance = 100000, next_tile = 10000000;
     for (auto& item : res_.rooms.items) {
       if (!item) continue;
-      for (const RRoomInstance& inst : item->instances) next_instance = std::max(next_instance, inst.id);
+      for (const RRoomInstance& inst : item->instances)
+        next_instance = std::max(next_instance, inst.id);
       for (const RTile& tile : item->tiles) next_tile = std::max(next_tile, tile.id);
     }
     for (auto& item : res_.rooms.items) {
@@ -476,7 +504,8 @@ class Writer {
   }
 
   json Sprite(const CSprite& s, const std::string& base) const {
-    json j = {{"origin_x", s.origin_x}, {"origin_y", s.origin_y}, {"separate_masks", s.separate_masks}};
+    json j = {
+        {"origin_x", s.origin_x}, {"origin_y", s.origin_y}, {"separate_masks", s.separate_masks}};
     json images = json::array();
     for (size_t i = 0; i < s.images.size(); ++i)
       images.push_back(Image(base + "_" + std::to_string(i) + ".png", s.images[i]));
@@ -507,8 +536,9 @@ class Writer {
   }
 
   json Sound(const CSound& s, const std::string& base) const {
-    json j = {{"kind", s.kind}, {"file_type", s.file_type}, {"file_name", s.file_name},
-              {"effects", s.effects}, {"volume", s.volume}, {"pan", s.pan}, {"preload", s.preload}};
+    json j = {{"kind", s.kind},       {"file_type", s.file_type}, {"file_name", s.file_name},
+              {"effects", s.effects}, {"volume", s.volume},       {"pan", s.pan},
+              {"preload", s.preload}};
     if (s.data) {
       std::string path = base + SafeExtension(s.file_type);
       files_.Write(path, *s.data);
@@ -529,9 +559,10 @@ class Writer {
 
   json Font(const CFont& f, const std::string& base) const {
     json glyphs = json::array();
-    for (const RGlyph& g : f.glyphs) glyphs.push_back({g.x, g.y, g.width, g.height, g.shift, g.offset});
-    json j = {{"font_name", f.font_name}, {"size", f.size}, {"bold", f.bold}, {"italic", f.italic},
-              {"first", f.first}, {"last", f.last}, {"glyphs", glyphs}};
+    for (const RGlyph& g : f.glyphs)
+      glyphs.push_back({g.x, g.y, g.width, g.height, g.shift, g.offset});
+    json j = {{"font_name", f.font_name}, {"size", f.size}, {"bold", f.bold},  {"italic", f.italic},
+              {"first", f.first},         {"last", f.last}, {"glyphs", glyphs}};
     TBitmap32 sheet(f.sheet_width, f.sheet_height);
     for (size_t i = 0; i < sheet.pixels.size() && i < f.sheet.size(); ++i)
       sheet.pixels[i] = uint32_t(f.sheet[i]) << 24 | 0xFFFFFF;
@@ -551,12 +582,20 @@ class Writer {
       else
         values.push_back(v);
     }
-    return {{"library_id", a.library_id}, {"action_id", a.action_id}, {"kind", a.kind},
-            {"use_relative", a.use_relative}, {"is_question", a.is_question},
-            {"use_applies_to", a.use_applies_to}, {"execution_type", a.execution_type},
-            {"function_name", a.function_name}, {"code", Code(base + "_code.bks", a.code)},
-            {"argument_count", a.argument_count}, {"argument_kinds", kinds},
-            {"applies_to", a.applies_to}, {"relative", a.relative}, {"arguments", values},
+    return {{"library_id", a.library_id},
+            {"action_id", a.action_id},
+            {"kind", a.kind},
+            {"use_relative", a.use_relative},
+            {"is_question", a.is_question},
+            {"use_applies_to", a.use_applies_to},
+            {"execution_type", a.execution_type},
+            {"function_name", a.function_name},
+            {"code", Code(base + "_code.bks", a.code)},
+            {"argument_count", a.argument_count},
+            {"argument_kinds", kinds},
+            {"applies_to", a.applies_to},
+            {"relative", a.relative},
+            {"arguments", values},
             {"not", a.not_flag}};
   }
 
@@ -570,8 +609,9 @@ class Writer {
   json TimeLine(const CTimeLine& t, const std::string& base) const {
     json moments = json::array();
     for (size_t i = 0; i < t.moments.size(); ++i)
-      moments.push_back({{"step", t.moments[i].step},
-                         {"actions", Actions(t.moments[i].event, base + "_m" + std::to_string(i))}});
+      moments.push_back(
+          {{"step", t.moments[i].step},
+           {"actions", Actions(t.moments[i].event, base + "_m" + std::to_string(i))}});
     return {{"moments", moments}};
   }
 
@@ -580,46 +620,84 @@ class Writer {
     for (int32_t type = 0; type < kEventTypes; ++type) {
       const std::vector<CEvent>& list = o.events[size_t(type)];
       for (size_t n = 0; n < list.size(); ++n)
-        events.push_back({{"type", type}, {"number", n},
-                          {"actions", Actions(list[n], base + "_e" + std::to_string(type) + "_" + std::to_string(n))}});
+        events.push_back({{"type", type},
+                          {"number", n},
+                          {"actions", Actions(list[n], base + "_e" + std::to_string(type) + "_" +
+                                                           std::to_string(n))}});
     }
-    return {{"sprite", o.sprite}, {"solid", o.solid}, {"visible", o.visible}, {"depth", o.depth},
-            {"persistent", o.persistent}, {"parent", o.parent}, {"mask", o.mask}, {"events", events}};
+    return {{"sprite", o.sprite},
+            {"solid", o.solid},
+            {"visible", o.visible},
+            {"depth", o.depth},
+            {"persistent", o.persistent},
+            {"parent", o.parent},
+            {"mask", o.mask},
+            {"events", events}};
   }
 
   json Room(const CRoom& r, const std::string& base) const {
     json layers = json::array();
     for (const CBack& b : r.backgrounds)
-      layers.push_back({{"visible", b.visible}, {"foreground", b.foreground},
-                        {"background", b.background}, {"x", StoredInt(b.x)}, {"y", StoredInt(b.y)},
-                        {"tile_horizontally", b.tile_horizontally}, {"tile_vertically", b.tile_vertically},
+      layers.push_back({{"visible", b.visible},
+                        {"foreground", b.foreground},
+                        {"background", b.background},
+                        {"x", StoredInt(b.x)},
+                        {"y", StoredInt(b.y)},
+                        {"tile_horizontally", b.tile_horizontally},
+                        {"tile_vertically", b.tile_vertically},
                         {"horizontal_speed", StoredInt(b.horizontal_speed)},
-                        {"vertical_speed", StoredInt(b.vertical_speed)}, {"stretch", b.stretch}});
+                        {"vertical_speed", StoredInt(b.vertical_speed)},
+                        {"stretch", b.stretch}});
     json views = json::array();
     for (const CView& v : r.views)
-      views.push_back({{"visible", v.visible}, {"view_x", v.view_x}, {"view_y", v.view_y},
-                       {"view_width", v.view_width}, {"view_height", v.view_height},
-                       {"port_x", v.port_x}, {"port_y", v.port_y}, {"port_width", v.port_width},
-                       {"port_height", v.port_height}, {"horizontal_border", v.horizontal_border},
-                       {"vertical_border", v.vertical_border}, {"horizontal_speed", v.horizontal_speed},
-                       {"vertical_speed", v.vertical_speed}, {"object", v.object}});
+      views.push_back({{"visible", v.visible},
+                       {"view_x", v.view_x},
+                       {"view_y", v.view_y},
+                       {"view_width", v.view_width},
+                       {"view_height", v.view_height},
+                       {"port_x", v.port_x},
+                       {"port_y", v.port_y},
+                       {"port_width", v.port_width},
+                       {"port_height", v.port_height},
+                       {"horizontal_border", v.horizontal_border},
+                       {"vertical_border", v.vertical_border},
+                       {"horizontal_speed", v.horizontal_speed},
+                       {"vertical_speed", v.vertical_speed},
+                       {"object", v.object}});
     json instances = json::array();
     for (size_t i = 0; i < r.instances.size(); ++i) {
       const RRoomInstance& in = r.instances[i];
-      instances.push_back({{"x", StoredInt(in.x)}, {"y", StoredInt(in.y)}, {"object", in.object}, {"id", in.id},
-                           {"creation_code", Code(base + "_inst" + std::to_string(i) + ".bks", in.creation_code)}});
+      instances.push_back(
+          {{"x", StoredInt(in.x)},
+           {"y", StoredInt(in.y)},
+           {"object", in.object},
+           {"id", in.id},
+           {"creation_code", Code(base + "_inst" + std::to_string(i) + ".bks", in.creation_code)}});
     }
     json tiles = json::array();
     for (const RTile& t : r.tiles)
-      tiles.push_back({{"x", StoredInt(t.x)}, {"y", StoredInt(t.y)}, {"background", t.background},
-                       {"left", t.left}, {"top", t.top}, {"width", t.width}, {"height", t.height},
-                       {"depth", StoredInt(t.depth)}, {"id", t.id}});
-    return {{"caption", r.caption}, {"width", r.width}, {"height", r.height}, {"speed", r.speed},
-            {"persistent", r.persistent}, {"background_color", r.background_color},
+      tiles.push_back({{"x", StoredInt(t.x)},
+                       {"y", StoredInt(t.y)},
+                       {"background", t.background},
+                       {"left", t.left},
+                       {"top", t.top},
+                       {"width", t.width},
+                       {"height", t.height},
+                       {"depth", StoredInt(t.depth)},
+                       {"id", t.id}});
+    return {{"caption", r.caption},
+            {"width", r.width},
+            {"height", r.height},
+            {"speed", r.speed},
+            {"persistent", r.persistent},
+            {"background_color", r.background_color},
             {"draw_background_color", r.draw_background_color},
             {"creation_code", Code(base + "_create.bks", r.creation_code)},
-            {"backgrounds", layers}, {"views_enabled", r.views_enabled}, {"views", views},
-            {"instances", instances}, {"tiles", tiles}};
+            {"backgrounds", layers},
+            {"views_enabled", r.views_enabled},
+            {"views", views},
+            {"instances", instances},
+            {"tiles", tiles}};
   }
 
   template <class T>

@@ -6,37 +6,54 @@
 namespace bk {
 
 const char* ResourceKindName(ResourceKind kind) {
-  static constexpr const char* kNames[] = {"sounds",  "sprites",    "backgrounds",
-                                           "paths",   "scripts",    "fonts",
-                                           "timelines", "objects",  "rooms"};
+  static constexpr const char* kNames[] = {"sounds", "sprites",   "backgrounds", "paths", "scripts",
+                                           "fonts",  "timelines", "objects",     "rooms"};
   return kNames[size_t(kind)];
 }
 
 const std::vector<std::string>& GameResources::Names(ResourceKind kind) const {
   switch (kind) {
-    case ResourceKind::kSound: return sounds.names;
-    case ResourceKind::kSprite: return sprites.names;
-    case ResourceKind::kBackground: return backgrounds.names;
-    case ResourceKind::kPath: return paths.names;
-    case ResourceKind::kScript: return scripts.names;
-    case ResourceKind::kFont: return fonts.names;
-    case ResourceKind::kTimeLine: return timelines.names;
-    case ResourceKind::kObject: return objects.names;
-    default: return rooms.names;
+    case ResourceKind::kSound:
+      return sounds.names;
+    case ResourceKind::kSprite:
+      return sprites.names;
+    case ResourceKind::kBackground:
+      return backgrounds.names;
+    case ResourceKind::kPath:
+      return paths.names;
+    case ResourceKind::kScript:
+      return scripts.names;
+    case ResourceKind::kFont:
+      return fonts.names;
+    case ResourceKind::kTimeLine:
+      return timelines.names;
+    case ResourceKind::kObject:
+      return objects.names;
+    default:
+      return rooms.names;
   }
 }
 
 bool GameResources::Exists(ResourceKind kind, int32_t index) const {
   switch (kind) {
-    case ResourceKind::kSound: return sounds.Exists(index);
-    case ResourceKind::kSprite: return sprites.Exists(index);
-    case ResourceKind::kBackground: return backgrounds.Exists(index);
-    case ResourceKind::kPath: return paths.Exists(index);
-    case ResourceKind::kScript: return scripts.Exists(index);
-    case ResourceKind::kFont: return fonts.Exists(index);
-    case ResourceKind::kTimeLine: return timelines.Exists(index);
-    case ResourceKind::kObject: return objects.Exists(index);
-    default: return rooms.Exists(index);
+    case ResourceKind::kSound:
+      return sounds.Exists(index);
+    case ResourceKind::kSprite:
+      return sprites.Exists(index);
+    case ResourceKind::kBackground:
+      return backgrounds.Exists(index);
+    case ResourceKind::kPath:
+      return paths.Exists(index);
+    case ResourceKind::kScript:
+      return scripts.Exists(index);
+    case ResourceKind::kFont:
+      return fonts.Exists(index);
+    case ResourceKind::kTimeLine:
+      return timelines.Exists(index);
+    case ResourceKind::kObject:
+      return objects.Exists(index);
+    default:
+      return rooms.Exists(index);
   }
 }
 
@@ -151,14 +168,24 @@ void WriteConstantSection(CStream& body, const GameResources& res) {
   }
 }
 
-bool ReadSoundSection(CStream& body, GameResources& res) { return ReadPlain(body, res.sounds); }
-bool ReadSpriteSection(CStream& body, GameResources& res) { return ReadPlain(body, res.sprites); }
+bool ReadSoundSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.sounds);
+}
+bool ReadSpriteSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.sprites);
+}
 bool ReadBackgroundSection(CStream& body, GameResources& res) {
   return ReadPlain(body, res.backgrounds);
 }
-bool ReadPathSection(CStream& body, GameResources& res) { return ReadPlain(body, res.paths); }
-bool ReadScriptSection(CStream& body, GameResources& res) { return ReadPlain(body, res.scripts); }
-bool ReadFontSection(CStream& body, GameResources& res) { return ReadPlain(body, res.fonts); }
+bool ReadPathSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.paths);
+}
+bool ReadScriptSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.scripts);
+}
+bool ReadFontSection(CStream& body, GameResources& res) {
+  return ReadPlain(body, res.fonts);
+}
 bool ReadTimeLineSection(CStream& body, GameResources& res) {
   return ReadPlain(body, res.timelines);
 }
@@ -185,15 +212,33 @@ bool ReadRoomSection(CStream& body, GameResources& res) {
 
 void WriteRecordSection(CStream& body, const GameResources& res, ResourceKind kind) {
   switch (kind) {
-    case ResourceKind::kSound: WritePlain(body, res.sounds); break;
-    case ResourceKind::kSprite: WritePlain(body, res.sprites); break;
-    case ResourceKind::kBackground: WritePlain(body, res.backgrounds); break;
-    case ResourceKind::kPath: WritePlain(body, res.paths); break;
-    case ResourceKind::kScript: WritePlain(body, res.scripts); break;
-    case ResourceKind::kFont: WritePlain(body, res.fonts); break;
-    case ResourceKind::kTimeLine: WritePlain(body, res.timelines); break;
-    case ResourceKind::kObject: WritePlain(body, res.objects); break;
-    default: WritePlain(body, res.rooms); break;
+    case ResourceKind::kSound:
+      WritePlain(body, res.sounds);
+      break;
+    case ResourceKind::kSprite:
+      WritePlain(body, res.sprites);
+      break;
+    case ResourceKind::kBackground:
+      WritePlain(body, res.backgrounds);
+      break;
+    case ResourceKind::kPath:
+      WritePlain(body, res.paths);
+      break;
+    case ResourceKind::kScript:
+      WritePlain(body, res.scripts);
+      break;
+    case ResourceKind::kFont:
+      WritePlain(body, res.fonts);
+      break;
+    case ResourceKind::kTimeLine:
+      WritePlain(body, res.timelines);
+      break;
+    case ResourceKind::kObject:
+      WritePlain(body, res.objects);
+      break;
+    default:
+      WritePlain(body, res.rooms);
+      break;
   }
 }
 

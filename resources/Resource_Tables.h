@@ -14,6 +14,7 @@
 #include "resources/DataNew_Class.h"
 #include "resources/Extension_Class.h"
 #include "resources/Font_Class.h"
+#include "resources/Game_Settings.h"
 #include "resources/Object_Class.h"
 #include "resources/Path_Class.h"
 #include "resources/Resource_Slot.h"
@@ -23,7 +24,6 @@
 #include "resources/Sprite_Class.h"
 #include "resources/TimeLine_Class.h"
 #include "resources/Trigger_Class.h"
-#include "resources/Game_Settings.h"
 #include "support/Support_Stream.h"
 
 namespace bk {
@@ -32,7 +32,16 @@ constexpr int32_t kSectionVersion = 800;
 constexpr int32_t kRoomOrderVersion = 700;
 
 enum class ResourceKind {
-  kSound, kSprite, kBackground, kPath, kScript, kFont, kTimeLine, kObject, kRoom, kCount
+  kSound,
+  kSprite,
+  kBackground,
+  kPath,
+  kScript,
+  kFont,
+  kTimeLine,
+  kObject,
+  kRoom,
+  kCount
 };
 const char* ResourceKindName(ResourceKind kind);  // "sounds", "sprites" ...
 

@@ -156,9 +156,8 @@ void CRoom::BuildObjectTables(const ResourceTable<CObject>& objects) {
     if (index < 0 || size_t(index) >= count) continue;  // no such object: in no list
     instances_by_object[size_t(index)].push_back(int32_t(i));
     // Up the parent chain; a chain that loops back is cut after every object was visited.
-    for (size_t steps = 0; steps < count && index >= 0 && size_t(index) < count &&
-                           objects.Exists(index);
-         ++steps) {
+    for (size_t steps = 0;
+         steps < count && index >= 0 && size_t(index) < count && objects.Exists(index); ++steps) {
       instances_by_ancestor[size_t(index)].push_back(int32_t(i));
       index = objects.Get(index)->parent;
     }

@@ -13,14 +13,17 @@ namespace bk {
 constexpr int32_t kSoundVersion = 800;
 
 enum SoundKind : int32_t {
-  kSoundNormal = 0, kSoundBackground = 1, kSound3D = 2, kSoundMultimedia = 3
+  kSoundNormal = 0,
+  kSoundBackground = 1,
+  kSound3D = 2,
+  kSoundMultimedia = 3
 };
 
 class CSound {
  public:
   int32_t kind = kSoundNormal;
-  std::string file_type;  // the source file's extension with its dot
-  std::string file_name;  // the source file's name without folder
+  std::string file_type;                     // the source file's extension with its dot
+  std::string file_name;                     // the source file's name without folder
   std::optional<std::vector<uint8_t>> data;  // the file's bytes until prepared
   bool preload = true;
   int32_t effects = 0;

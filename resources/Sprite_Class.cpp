@@ -62,7 +62,8 @@ void WriteStoredBitmap(CStream& s, const TBitmap32& bitmap) {
     s.WriteBytes(pixels->data(), count * 4);
   } else {
     for (uint32_t pixel : *pixels) {
-      uint8_t b[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+      uint8_t b[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16),
+                      uint8_t(pixel >> 24)};
       s.WriteBytes(b, 4);
     }
   }

@@ -28,9 +28,12 @@ struct TMask {
   std::vector<uint8_t> bits;
 
   bool At(int32_t x, int32_t y) const {
-    return x >= 0 && y >= 0 && x < width && y < height && bits[size_t(x) * size_t(height) + size_t(y)];
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           bits[size_t(x) * size_t(height) + size_t(y)];
   }
-  void Set(int32_t x, int32_t y, bool value) { bits[size_t(x) * size_t(height) + size_t(y)] = value; }
+  void Set(int32_t x, int32_t y, bool value) {
+    bits[size_t(x) * size_t(height) + size_t(y)] = value;
+  }
   bool operator==(const TMask&) const = default;
 };
 

@@ -18,7 +18,7 @@ struct CTrigger {
   std::string name;
   std::string condition;  // an expression
   int32_t moment = kTriggerStep;
-  std::string constant_name;  // the name scripts use for the trigger's event
+  std::string constant_name;        // the name scripts use for the trigger's event
   std::shared_ptr<CCode> compiled;  // set when the game is prepared
 
   // The record after the exists flag; it holds its name. False for a wrong version.

@@ -36,16 +36,16 @@ inline constexpr int kExitBadCommandLine = 64;
 
 struct RunnerOptions {
   bool headless = false;
-  std::filesystem::path game_path;                // empty: the running program itself
+  std::filesystem::path game_path;                 // empty: the running program itself
   std::optional<std::vector<uint8_t>> game_bytes;  // a game file given in memory (tests)
-  int64_t frames = -1;                            // end the game after this step
+  int64_t frames = -1;                             // end the game after this step
   std::filesystem::path input_file;
   std::filesystem::path record_file;
   std::vector<std::pair<int64_t, std::filesystem::path>> screenshots;
   std::optional<uint32_t> seed;
-  std::filesystem::path audio_out;  // headless: mix the whole run into this WAV file
-  bool secure = false;              // secure mode whatever the user's preferences say
-  bool allow_exec = false;          // headless: let the game start programs
+  std::filesystem::path audio_out;           // headless: mix the whole run into this WAV file
+  bool secure = false;                       // secure mode whatever the user's preferences say
+  bool allow_exec = false;                   // headless: let the game start programs
   std::vector<std::string> game_parameters;  // the game's own command-line parameters
 };
 
@@ -121,7 +121,7 @@ class Runner {
   // Seams that later stages fill in and tests replace. Each default succeeds.
   std::function<bool(Runner&, const DisplayRequest&)> set_up_display_window;
   std::function<int32_t()> current_display_depth = [] { return 32; };
-  std::function<int(Runner&)> game_loop;  // returns kExitNormal or kExitFatal
+  std::function<int(Runner&)> game_loop;                 // returns kExitNormal or kExitFatal
   std::function<void(const std::string&)> message_sink;  // replaces the dialog or stderr
   std::function<bool(const std::string&)> question_sink;
 

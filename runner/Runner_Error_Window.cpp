@@ -7,10 +7,16 @@ namespace bk {
 IErrorWindow::Choice CErrorWindow::Show(std::string& message_area, bool fatal) {
   for (;;) {
     switch (platform::ShowErrorDialog(caption_, message_area, !fatal)) {
-      case platform::ErrorDialogButton::kIgnore: return kIgnore;
-      case platform::ErrorDialogButton::kAbort: return kAbort;
-      case platform::ErrorDialogButton::kCopy: platform::CopyToClipboard(message_area); break;
-      case platform::ErrorDialogButton::kClear: message_area.clear(); break;
+      case platform::ErrorDialogButton::kIgnore:
+        return kIgnore;
+      case platform::ErrorDialogButton::kAbort:
+        return kAbort;
+      case platform::ErrorDialogButton::kCopy:
+        platform::CopyToClipboard(message_area);
+        break;
+      case platform::ErrorDialogButton::kClear:
+        message_area.clear();
+        break;
     }
   }
 }

@@ -77,7 +77,8 @@ bool Runner::MakeRuntime() {
   ro.headless = options.headless;
   ro.frames = options.frames;
   ro.seed = options.seed;
-  for (const auto& [step, path] : options.screenshots) ro.screenshots.emplace_back(step, path.string());
+  for (const auto& [step, path] : options.screenshots)
+    ro.screenshots.emplace_back(step, path.string());
   if (!options.headless) ro.record_path = options.record_file.string();
   if (!options.input_file.empty()) {
     std::optional<std::string> text = ReadWholeFile(options.input_file);

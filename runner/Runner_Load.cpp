@@ -51,12 +51,22 @@ bool Runner::LoadGameFile() {
                std::string_view(reinterpret_cast<const char*>(data.Data()), data.Size()));
   };
   switch (ReadGameFile(file, game, hooks)) {
-    case ReadResult::kOk: return true;
-    case ReadResult::kNotValid: ShowStartupMessage(kMsgNotValid); return false;
-    case ReadResult::kWrongVersion: ShowStartupMessage(kMsgWrongVersion); return false;
-    case ReadResult::kHelper: ShowStartupMessage(kMsgD3DX); return false;
-    case ReadResult::kExtensionLoad: ShowStartupMessage(kMsgExtensionLoad); break;
-    case ReadResult::kResourceData: break;
+    case ReadResult::kOk:
+      return true;
+    case ReadResult::kNotValid:
+      ShowStartupMessage(kMsgNotValid);
+      return false;
+    case ReadResult::kWrongVersion:
+      ShowStartupMessage(kMsgWrongVersion);
+      return false;
+    case ReadResult::kHelper:
+      ShowStartupMessage(kMsgD3DX);
+      return false;
+    case ReadResult::kExtensionLoad:
+      ShowStartupMessage(kMsgExtensionLoad);
+      break;
+    case ReadResult::kResourceData:
+      break;
   }
   ShowStartupMessage(kMsgResourceData);
   return false;
@@ -99,15 +109,27 @@ bool PrepareExtensionPackages(Runner& runner) {
 }
 
 // Each step below succeeds on a game that has nothing for it to do.
-bool DefineConstants(Runner& r) { return !r.runtime || r.runtime->DefineConstants(); }
-bool PrepareTriggers(Runner& r) { return !r.runtime || r.runtime->PrepareTriggers(); }
-bool CompileScripts(Runner& r) { return !r.runtime || r.runtime->CompileScripts(); }
-bool CompileTimeLineActions(Runner& r) { return !r.runtime || r.runtime->CompileTimeLineActions(); }
-bool CompileObjectActions(Runner& r) { return !r.runtime || r.runtime->CompileObjectActions(); }
+bool DefineConstants(Runner& r) {
+  return !r.runtime || r.runtime->DefineConstants();
+}
+bool PrepareTriggers(Runner& r) {
+  return !r.runtime || r.runtime->PrepareTriggers();
+}
+bool CompileScripts(Runner& r) {
+  return !r.runtime || r.runtime->CompileScripts();
+}
+bool CompileTimeLineActions(Runner& r) {
+  return !r.runtime || r.runtime->CompileTimeLineActions();
+}
+bool CompileObjectActions(Runner& r) {
+  return !r.runtime || r.runtime->CompileObjectActions();
+}
 bool PrepareSounds(Runner& r) {
   return !r.sound || r.StartSound();
 }
-bool PrepareGraphics(Runner& runner) { return runner.SetUpDisplay(); }
+bool PrepareGraphics(Runner& runner) {
+  return runner.SetUpDisplay();
+}
 
 constexpr PrepareStep kPrepareSteps[] = {
     {50, "Extracting included files", ExtractIncludedFiles, nullptr},

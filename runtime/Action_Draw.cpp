@@ -21,9 +21,15 @@ namespace {
 
 using namespace args;
 
-CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
-RDrawState& Draw(const RFunctionCall& c) { return RT(c).DrawState(); }
-CInstance* Self(const RFunctionCall& c) { return static_cast<CInstance*>(c.self); }
+CRuntime& RT(const RFunctionCall& c) {
+  return *static_cast<CRuntime*>(c.data);
+}
+RDrawState& Draw(const RFunctionCall& c) {
+  return RT(c).DrawState();
+}
+CInstance* Self(const RFunctionCall& c) {
+  return static_cast<CInstance*>(c.self);
+}
 
 // The offset that relative actions add to their coordinates: the instance's position.
 struct ROffset {
@@ -34,12 +40,17 @@ ROffset Offset(const RFunctionCall& c) {
   if (!RT(c).g.argument_relative || !s) return {};
   return {s->x, s->y};
 }
-CGraphicsDevice* Device(const RFunctionCall& c) { return drawing_args::Device(Draw(c)); }
-CTextureTable* Textures(const RFunctionCall& c) { return drawing_args::Textures(Draw(c)); }
+CGraphicsDevice* Device(const RFunctionCall& c) {
+  return drawing_args::Device(Draw(c));
+}
+CTextureTable* Textures(const RFunctionCall& c) {
+  return drawing_args::Textures(Draw(c));
+}
 
 // The colours of the health action's menus, in menu order.
-constexpr int kMenuColors[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080, 0x008000, 0x008080, 0x800000,
-                               0x800080, 0x808000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+constexpr int kMenuColors[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080, 0x008000,
+                               0x008080, 0x800000, 0x800080, 0x808000, 0x0000FF, 0x00FF00,
+                               0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
 constexpr int kMenuColorCount = int(sizeof kMenuColors / sizeof kMenuColors[0]);
 
 void F_action_draw_sprite(const RFunctionCall& c, RValue&) {
@@ -61,7 +72,8 @@ void F_action_draw_background(const RFunctionCall& c, RValue&) {
   const RImageStrip strip = background_strip(d, Int(c, 0));
   if (!t || strip.textures.empty()) return;
   if (Bool(c, 3))
-    draw_image_tiled(*t, strip, 0, Real(c, 1) + o.x, Real(c, 2) + o.y, 1, 1, 0xFFFFFF, 1, visible_area(d));
+    draw_image_tiled(*t, strip, 0, Real(c, 1) + o.x, Real(c, 2) + o.y, 1, 1, 0xFFFFFF, 1,
+                     visible_area(d));
   else
     draw_image(*t, strip, 0, Real(c, 1) + o.x, Real(c, 2) + o.y);
 }
@@ -74,8 +86,9 @@ void F_action_draw_text(const RFunctionCall& c, RValue&) {
 void F_action_draw_text_transformed(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
   RDrawState& d = Draw(c);
-  draw_text_general(d, Real(c, 1) + o.x, Real(c, 2) + o.y, drawing_args::Text(c, 0), -1, -1, Real(c, 3), Real(c, 4), Real(c, 5), d.color,
-                    d.color, d.color, d.color, d.alpha);
+  draw_text_general(d, Real(c, 1) + o.x, Real(c, 2) + o.y, drawing_args::Text(c, 0), -1, -1,
+                    Real(c, 3), Real(c, 4), Real(c, 5), d.color, d.color, d.color, d.color,
+                    d.alpha);
 }
 
 // The four corner arguments (x1, y1, x2, y2) with the offset.
@@ -90,28 +103,33 @@ RBox Box(const RFunctionCall& c) {
 // The shape actions take 0 for filled and 1 for an outline.
 void F_action_draw_rectangle(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  if (auto* dev = Device(c)) draw_rectangle(*dev, b.x1, b.y1, b.x2, b.y2, Bool(c, 4), Draw(c).color, Draw(c).alpha);
+  if (auto* dev = Device(c))
+    draw_rectangle(*dev, b.x1, b.y1, b.x2, b.y2, Bool(c, 4), Draw(c).color, Draw(c).alpha);
 }
 void F_action_draw_gradient_hor(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   const int c1 = Int(c, 4), c2 = Int(c, 5);
-  if (auto* dev = Device(c)) draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false, Draw(c).alpha);
+  if (auto* dev = Device(c))
+    draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false, Draw(c).alpha);
 }
 void F_action_draw_gradient_vert(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   const int c1 = Int(c, 4), c2 = Int(c, 5);
-  if (auto* dev = Device(c)) draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false, Draw(c).alpha);
+  if (auto* dev = Device(c))
+    draw_rectangle_color(*dev, b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false, Draw(c).alpha);
 }
 void F_action_draw_ellipse(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   RDrawState& d = Draw(c);
-  if (auto* dev = Device(c)) draw_ellipse(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Bool(c, 4), d.color, d.alpha);
+  if (auto* dev = Device(c))
+    draw_ellipse(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Bool(c, 4), d.color, d.alpha);
 }
 void F_action_draw_ellipse_gradient(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
   RDrawState& d = Draw(c);
   if (auto* dev = Device(c))
-    draw_ellipse_color(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Int(c, 4), Int(c, 5), false, d.alpha);
+    draw_ellipse_color(*dev, b.x1, b.y1, b.x2, b.y2, d.circle_precision, Int(c, 4), Int(c, 5),
+                       false, d.alpha);
 }
 void F_action_draw_line(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
@@ -119,7 +137,8 @@ void F_action_draw_line(const RFunctionCall& c, RValue&) {
 }
 void F_action_draw_arrow(const RFunctionCall& c, RValue&) {
   const RBox b = Box(c);
-  if (auto* dev = Device(c)) draw_arrow(*dev, b.x1, b.y1, b.x2, b.y2, Real(c, 4), Draw(c).color, Draw(c).alpha);
+  if (auto* dev = Device(c))
+    draw_arrow(*dev, b.x1, b.y1, b.x2, b.y2, Real(c, 4), Draw(c).color, Draw(c).alpha);
 }
 
 void F_action_draw_variable(const RFunctionCall& c, RValue&) {
@@ -128,11 +147,13 @@ void F_action_draw_variable(const RFunctionCall& c, RValue&) {
 }
 void F_action_draw_score(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y, drawing_args::Text(c, 2) + std::to_string(RT(c).g.score), -1, -1);
+  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y,
+            drawing_args::Text(c, 2) + std::to_string(RT(c).g.score), -1, -1);
 }
 void F_action_draw_life(const RFunctionCall& c, RValue&) {
   const ROffset o = Offset(c);
-  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y, drawing_args::Text(c, 2) + std::to_string(RT(c).g.lives), -1, -1);
+  draw_text(Draw(c), Real(c, 0) + o.x, Real(c, 1) + o.y,
+            drawing_args::Text(c, 2) + std::to_string(RT(c).g.lives), -1, -1);
 }
 // One image of the sprite per life, side by side from (x, y).
 void F_action_draw_life_images(const RFunctionCall& c, RValue&) {
@@ -140,7 +161,8 @@ void F_action_draw_life_images(const RFunctionCall& c, RValue&) {
   CTextureTable* t = Textures(c);
   const RImageStrip strip = sprite_strip(Draw(c), Int(c, 2));
   if (!t || strip.textures.empty()) return;
-  for (int32_t i = 0; i < RT(c).g.lives; ++i) draw_image(*t, strip, 0, Real(c, 0) + o.x + double(i) * strip.width, Real(c, 1) + o.y);
+  for (int32_t i = 0; i < RT(c).g.lives; ++i)
+    draw_image(*t, strip, 0, Real(c, 0) + o.x + double(i) * strip.width, Real(c, 1) + o.y);
 }
 // The health bar: back colour 0 none, then the menu colours; bar colour 0 green to red,
 // 1 white to black, then the menu colours.
@@ -161,7 +183,9 @@ void F_action_draw_health(const RFunctionCall& c, RValue&) {
                    healthbar_color(health, mincol, maxcol), 0, show_back, true, Draw(c).alpha);
 }
 
-void F_action_color(const RFunctionCall& c, RValue&) { Draw(c).color = Int(c, 0); }
+void F_action_color(const RFunctionCall& c, RValue&) {
+  Draw(c).color = Int(c, 0);
+}
 // The font (one that does not exist is the built-in one) and the horizontal alignment.
 void F_action_font(const RFunctionCall& c, RValue&) {
   RDrawState& d = Draw(c);

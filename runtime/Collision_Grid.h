@@ -45,8 +45,8 @@ class CCollisionGrid {
   void Refresh(const std::vector<CInstance*>& list);
   // The indices j, from <= j < to, of the entries of `list` (the list given to Build and
   // Refresh) whose current box overlaps `box`, ascending. to must not exceed list.size().
-  void Query(const std::vector<CInstance*>& list, const RCollisionBox& box, size_t from,
-             size_t to, std::vector<uint32_t>& out);
+  void Query(const std::vector<CInstance*>& list, const RCollisionBox& box, size_t from, size_t to,
+             std::vector<uint32_t>& out);
 
  private:
   struct RCellRange {

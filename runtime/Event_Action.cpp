@@ -2,17 +2,22 @@
 // relative, calling the action's function or running its code, and the library
 // initialisation code.
 #include "runtime/Run_Main.h"
-#include "script/Code_Scope.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "script/Code_Scope.h"
 
 namespace bk {
 
 namespace {
 enum : int32_t {
-  kKindNormal = 0, kKindBegin = 1, kKindEnd = 2, kKindElse = 3, kKindExit = 4, kKindRepeat = 5
+  kKindNormal = 0,
+  kKindBegin = 1,
+  kKindEnd = 2,
+  kKindElse = 3,
+  kKindExit = 4,
+  kKindRepeat = 5
 };
 // Argument kinds of a library action; after preparation -1 constant, 0 compiled.
 enum : int32_t { kArgString = 1, kArgStringOrExpression = 2, kArgStringAlt = 15 };
@@ -165,8 +170,10 @@ int32_t CRuntime::SkipConstruct(const std::vector<CAction>& list, int32_t i) con
   if (a.kind == kKindBegin) {
     int32_t depth = 0;
     for (int32_t j = i; j < n; ++j) {
-      if (list[size_t(j)].kind == kKindBegin) ++depth;
-      else if (list[size_t(j)].kind == kKindEnd && --depth == 0) return j + 1;
+      if (list[size_t(j)].kind == kKindBegin)
+        ++depth;
+      else if (list[size_t(j)].kind == kKindEnd && --depth == 0)
+        return j + 1;
     }
     return kActionStop;
   }
@@ -175,8 +182,8 @@ int32_t CRuntime::SkipConstruct(const std::vector<CAction>& list, int32_t i) con
   return i + 1;
 }
 
-int32_t CRuntime::RunActionList(CInstance* self, CInstance* other,
-                                const std::vector<CAction>& list, int32_t i) {
+int32_t CRuntime::RunActionList(CInstance* self, CInstance* other, const std::vector<CAction>& list,
+                                int32_t i) {
   const int32_t n = int32_t(list.size());
   if (i < 0 || i >= n || Pending()) return kActionStop;
   g.event_action = i;

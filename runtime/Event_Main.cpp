@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "runtime/Run_Main.h"
-#include "script/Code_Scope.h"
 #include "script/Code_Main.h"
+#include "script/Code_Scope.h"
 
 namespace bk {
 
@@ -44,32 +44,58 @@ const std::vector<int32_t> kNoObjects;
 
 std::string KeyName(int32_t k) {
   switch (k) {
-    case 0: return "<no key>";
-    case 1: return "<any key>";
-    case 8: return "<Backspace>";
-    case 9: return "<Tab>";
-    case 13: return "<Enter>";
-    case 16: return "<Shift>";
-    case 17: return "<Ctrl>";
-    case 18: return "<Alt>";
-    case 27: return "<Escape>";
-    case 32: return "<Space>";
-    case 33: return "<Page Up>";
-    case 34: return "<Page Down>";
-    case 35: return "<End>";
-    case 36: return "<Home>";
-    case 37: return "<Left>";
-    case 38: return "<Up>";
-    case 39: return "<Right>";
-    case 40: return "<Down>";
-    case 45: return "<Insert>";
-    case 46: return "<Delete>";
-    case 106: return "Keypad *";
-    case 107: return "Keypad +";
-    case 109: return "Keypad -";
-    case 110: return "Keypad .";
-    case 111: return "Keypad /";
-    default: break;
+    case 0:
+      return "<no key>";
+    case 1:
+      return "<any key>";
+    case 8:
+      return "<Backspace>";
+    case 9:
+      return "<Tab>";
+    case 13:
+      return "<Enter>";
+    case 16:
+      return "<Shift>";
+    case 17:
+      return "<Ctrl>";
+    case 18:
+      return "<Alt>";
+    case 27:
+      return "<Escape>";
+    case 32:
+      return "<Space>";
+    case 33:
+      return "<Page Up>";
+    case 34:
+      return "<Page Down>";
+    case 35:
+      return "<End>";
+    case 36:
+      return "<Home>";
+    case 37:
+      return "<Left>";
+    case 38:
+      return "<Up>";
+    case 39:
+      return "<Right>";
+    case 40:
+      return "<Down>";
+    case 45:
+      return "<Insert>";
+    case 46:
+      return "<Delete>";
+    case 106:
+      return "Keypad *";
+    case 107:
+      return "Keypad +";
+    case 109:
+      return "Keypad -";
+    case 110:
+      return "Keypad .";
+    case 111:
+      return "Keypad /";
+    default:
+      break;
   }
   if ((k >= 48 && k <= 57) || (k >= 65 && k <= 90)) return std::string(1, char(k)) + "-key";
   if (k >= 96 && k <= 105) return "Keypad " + std::to_string(k - 96);
@@ -78,10 +104,10 @@ std::string KeyName(int32_t k) {
 }
 
 std::string MouseName(int32_t n) {
-  static const char* const kFirst[] = {
-      "Left Button",   "Right Button",   "Middle Button",   "No Button",
-      "Left Pressed",  "Right Pressed",  "Middle Pressed",  "Left Released",
-      "Right Released", "Middle Released", "Mouse Enter",   "Mouse Leave"};
+  static const char* const kFirst[] = {"Left Button",     "Right Button",  "Middle Button",
+                                       "No Button",       "Left Pressed",  "Right Pressed",
+                                       "Middle Pressed",  "Left Released", "Right Released",
+                                       "Middle Released", "Mouse Enter",   "Mouse Leave"};
   static const char* const kDirs[] = {"Left", "Right", "Up", "Down"};
   static const char* const kButtons[] = {"Left", "Right", "Middle"};
   if (n >= 0 && n <= 11) return kFirst[n];
@@ -101,7 +127,7 @@ std::string MouseName(int32_t n) {
 
 std::string OtherName(int32_t n) {
   static const char* const kFirst[] = {
-      "Outside Room", "Intersect Boundary", "Game Start", "Game End", "Room Start",
+      "Outside Room", "Intersect Boundary", "Game Start",    "Game End",    "Room Start",
       "Room End",     "No More Lives",      "Animation End", "End Of Path", "No More Health"};
   if (n >= 0 && n <= 9) return kFirst[n];
   if (n >= 10 && n <= 25) return "User Defined " + std::to_string(n - 10);
@@ -114,13 +140,24 @@ std::string OtherName(int32_t n) {
 // The highest event number each type's object list covers (-1: no list).
 int32_t ListLimit(int32_t type, int32_t triggers) {
   switch (type) {
-    case kEvCreate: case kEvDestroy: case kEvDraw: return 0;
-    case kEvAlarm: return 12;
-    case kEvStep: return 16;
-    case kEvKeyboard: case kEvMouse: case kEvOther: case kEvKeyPress: case kEvKeyRelease:
+    case kEvCreate:
+    case kEvDestroy:
+    case kEvDraw:
+      return 0;
+    case kEvAlarm:
+      return 12;
+    case kEvStep:
+      return 16;
+    case kEvKeyboard:
+    case kEvMouse:
+    case kEvOther:
+    case kEvKeyPress:
+    case kEvKeyRelease:
       return 128;
-    case kEvTrigger: return triggers - 1;
-    default: return -1;
+    case kEvTrigger:
+      return triggers - 1;
+    default:
+      return -1;
   }
 }
 
@@ -133,31 +170,45 @@ bool HasOwnEvent(const CObject& obj, int32_t type, int32_t number) {
 
 std::string EventName(const GameResources& res, int32_t type, int32_t number) {
   switch (type) {
-    case kEvCreate: return "Create Event";
-    case kEvDestroy: return "Destroy Event";
-    case kEvAlarm: return "Alarm Event for alarm " + std::to_string(number);
+    case kEvCreate:
+      return "Create Event";
+    case kEvDestroy:
+      return "Destroy Event";
+    case kEvAlarm:
+      return "Alarm Event for alarm " + std::to_string(number);
     case kEvStep: {
-      const char* kind = number == 0 ? "" : number == 1 ? "Begin" : number == 2 ? "End"
-                                                                                 : "<unknown>";
+      const char* kind = number == 0   ? ""
+                         : number == 1 ? "Begin"
+                         : number == 2 ? "End"
+                                       : "<unknown>";
       return std::string(kind) + " Step Event";
     }
     case kEvCollision: {
       std::string name = uint32_t(number) < res.objects.names.size()
-                             ? res.objects.names[size_t(number)] : std::string();
+                             ? res.objects.names[size_t(number)]
+                             : std::string();
       return "Collision Event with object " + name;
     }
-    case kEvKeyboard: return "Keyboard Event for " + KeyName(number) + " Key";
-    case kEvMouse: return "Mouse Event for " + MouseName(number);
-    case kEvOther: return "Other Event: " + OtherName(number);
-    case kEvDraw: return "Draw Event";
-    case kEvKeyPress: return "Key Press Event for " + KeyName(number) + " Key";
-    case kEvKeyRelease: return "Key Release Event for " + KeyName(number) + " Key";
+    case kEvKeyboard:
+      return "Keyboard Event for " + KeyName(number) + " Key";
+    case kEvMouse:
+      return "Mouse Event for " + MouseName(number);
+    case kEvOther:
+      return "Other Event: " + OtherName(number);
+    case kEvDraw:
+      return "Draw Event";
+    case kEvKeyPress:
+      return "Key Press Event for " + KeyName(number) + " Key";
+    case kEvKeyRelease:
+      return "Key Release Event for " + KeyName(number) + " Key";
     case kEvTrigger: {
       std::string name = uint32_t(number) < res.triggers.size() && res.triggers[size_t(number)]
-                             ? res.triggers[size_t(number)]->name : std::string();
+                             ? res.triggers[size_t(number)]->name
+                             : std::string();
       return "Trigger Event: " + name;
     }
-    default: return "<Unknown Event>";
+    default:
+      return "<Unknown Event>";
   }
 }
 

@@ -11,16 +11,21 @@ namespace {
 
 using namespace args;
 
-CInstance* AsInstance(CScriptInstance* inst) { return dynamic_cast<CInstance*>(inst); }
+CInstance* AsInstance(CScriptInstance* inst) {
+  return dynamic_cast<CInstance*>(inst);
+}
 
 // Visits the live instances an object argument names until visit returns true; returns
 // the instance it stopped at, or null.
 template <class Visit>
 CInstance* FindCandidate(const RFunctionCall& c, int32_t target, Visit visit) {
   CScriptInstance* single = nullptr;
-  if (target == kOwnerSelf) single = c.self;
-  else if (target == kOwnerOther) single = c.other;
-  else if (target >= kFirstInstanceId) single = c.state.Host().FindInstance(target);
+  if (target == kOwnerSelf)
+    single = c.self;
+  else if (target == kOwnerOther)
+    single = c.other;
+  else if (target >= kFirstInstanceId)
+    single = c.state.Host().FindInstance(target);
   if (target == kOwnerSelf || target == kOwnerOther || target >= kFirstInstanceId) {
     CInstance* inst = AsInstance(single);
     return inst && inst->IsLive() && visit(*inst) ? inst : nullptr;
@@ -68,8 +73,12 @@ CInstance* AtPlace(const RFunctionCall& c, double x, double y, Test test) {
   return found;
 }
 
-void SetBool(RValue& r, bool value) { r.SetReal(value ? 1 : 0); }
-void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
+void SetBool(RValue& r, bool value) {
+  r.SetReal(value ? 1 : 0);
+}
+void SetId(RValue& r, const CInstance* inst) {
+  r.SetReal(inst ? inst->id : kOwnerNoone);
+}
 
 // The first live instance of the room list (solid ones only when asked) that meets self, for
 // place_free and place_empty. The boxes are compared before anything else, and the
@@ -103,22 +112,32 @@ CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
   });
 }
 
-void F_place_free(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, true)); }
-void F_place_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !MetAt(c, kOwnerAll, false)); }
+void F_place_free(const RFunctionCall& c, RValue& r) {
+  SetBool(r, !MetAt(c, kOwnerAll, true));
+}
+void F_place_empty(const RFunctionCall& c, RValue& r) {
+  SetBool(r, !MetAt(c, kOwnerAll, false));
+}
 void F_place_meeting(const RFunctionCall& c, RValue& r) {
   SetBool(r, MetAt(c, Int(c, 2), false) != nullptr);
 }
-void F_instance_place(const RFunctionCall& c, RValue& r) { SetId(r, MetAt(c, Int(c, 2), false)); }
+void F_instance_place(const RFunctionCall& c, RValue& r) {
+  SetId(r, MetAt(c, Int(c, 2), false));
+}
 
 CInstance* AtPoint(const RFunctionCall& c, int32_t target) {
   double x = Real(c, 0), y = Real(c, 1);
   return FindCandidate(c, target, [&](CInstance& inst) { return ContainsPoint(inst, x, y, true); });
 }
-void F_position_empty(const RFunctionCall& c, RValue& r) { SetBool(r, !AtPoint(c, kOwnerAll)); }
+void F_position_empty(const RFunctionCall& c, RValue& r) {
+  SetBool(r, !AtPoint(c, kOwnerAll));
+}
 void F_position_meeting(const RFunctionCall& c, RValue& r) {
   SetBool(r, AtPoint(c, Int(c, 2)) != nullptr);
 }
-void F_instance_position(const RFunctionCall& c, RValue& r) { SetId(r, AtPoint(c, Int(c, 2))); }
+void F_instance_position(const RFunctionCall& c, RValue& r) {
+  SetId(r, AtPoint(c, Int(c, 2)));
+}
 
 // The collision_ functions: the shape's arguments, then obj, prec, notme.
 template <class Meets>
@@ -131,9 +150,8 @@ void CollisionFunction(const RFunctionCall& c, RValue& r, int first_flag, Meets 
         }));
 }
 void F_collision_point(const RFunctionCall& c, RValue& r) {
-  CollisionFunction(c, r, 2, [&](CInstance& i, bool p) {
-    return ContainsPoint(i, Real(c, 0), Real(c, 1), p);
-  });
+  CollisionFunction(
+      c, r, 2, [&](CInstance& i, bool p) { return ContainsPoint(i, Real(c, 0), Real(c, 1), p); });
 }
 void F_collision_rectangle(const RFunctionCall& c, RValue& r) {
   CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
@@ -174,6 +192,8 @@ constexpr RFunctionRow kCollisionRows[] = {
 
 }  // namespace
 
-void RegisterCollisionFunctions(ScriptState& state) { RegisterFunctions(state, kCollisionRows); }
+void RegisterCollisionFunctions(ScriptState& state) {
+  RegisterFunctions(state, kCollisionRows);
+}
 
 }  // namespace bk

@@ -18,18 +18,29 @@ using namespace args;
 
 constexpr double kPi = 3.14159265358979323846;
 
-CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
-CInstance* Self(const RFunctionCall& c) { return dynamic_cast<CInstance*>(c.self); }
-void SetId(RValue& r, const CInstance* inst) { r.SetReal(inst ? inst->id : kOwnerNoone); }
-bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
+CRuntime& RT(const RFunctionCall& c) {
+  return *static_cast<CRuntime*>(c.data);
+}
+CInstance* Self(const RFunctionCall& c) {
+  return dynamic_cast<CInstance*>(c.self);
+}
+void SetId(RValue& r, const CInstance* inst) {
+  r.SetReal(inst ? inst->id : kOwnerNoone);
+}
+bool Relative(const RFunctionCall& c) {
+  return RT(c).g.argument_relative;
+}
 
 // The live instances an object argument names, in room list order.
 std::vector<CInstance*> Targets(const RFunctionCall& c, int32_t target) {
   std::vector<CInstance*> out;
   CScriptInstance* single = nullptr;
-  if (target == kOwnerSelf) single = c.self;
-  else if (target == kOwnerOther) single = c.other;
-  else if (target >= kFirstInstanceId) single = RT(c).FindInstance(target);
+  if (target == kOwnerSelf)
+    single = c.self;
+  else if (target == kOwnerOther)
+    single = c.other;
+  else if (target >= kFirstInstanceId)
+    single = RT(c).FindInstance(target);
   if (target == kOwnerSelf || target == kOwnerOther || target >= kFirstInstanceId) {
     CInstance* inst = dynamic_cast<CInstance*>(single);
     if (inst && inst->IsLive()) out.push_back(inst);
@@ -81,8 +92,12 @@ void Extreme(const RFunctionCall& c, RValue& r, double sign) {
   }
   SetId(r, best);
 }
-void F_instance_nearest(const RFunctionCall& c, RValue& r) { Extreme(c, r, 1); }
-void F_instance_furthest(const RFunctionCall& c, RValue& r) { Extreme(c, r, -1); }
+void F_instance_nearest(const RFunctionCall& c, RValue& r) {
+  Extreme(c, r, 1);
+}
+void F_instance_furthest(const RFunctionCall& c, RValue& r) {
+  Extreme(c, r, -1);
+}
 
 // ---------------------------------------------------------------- copy, change, destroy
 
@@ -90,8 +105,8 @@ void F_instance_copy(const RFunctionCall& c, RValue& r) {
   CRuntime& rt = RT(c);
   CInstance* self = Self(c);
   if (!self || !rt.Room()) return;
-  CInstance* copy = rt.Room()->AddInstance(rt.g.last_instance_id, self->object_index, self->x,
-                                           self->y);
+  CInstance* copy =
+      rt.Room()->AddInstance(rt.g.last_instance_id, self->object_index, self->x, self->y);
   const int32_t id = copy->id;
   copy->Copy(*self);
   copy->id = id;
@@ -148,7 +163,8 @@ void F_position_destroy(const RFunctionCall& c, RValue&) {
 void F_position_change(const RFunctionCall& c, RValue&) {
   const int32_t obj = Int(c, 2);
   if (!CheckChangeTarget(c, obj)) return;
-  for (CInstance* inst : AtPoint(c, Real(c, 0), Real(c, 1))) ChangeInstance(RT(c), inst, obj, Bool(c, 3));
+  for (CInstance* inst : AtPoint(c, Real(c, 0), Real(c, 1)))
+    ChangeInstance(RT(c), inst, obj, Bool(c, 3));
 }
 
 // ---------------------------------------------------------------- activation
@@ -156,8 +172,7 @@ void F_position_change(const RFunctionCall& c, RValue&) {
 // Whether the instance lies wholly outside the rectangle (its point without a mask sprite).
 bool OutsideRegion(const CInstance& inst, double left, double top, double width, double height) {
   const double right = left + width, bottom = top + height;
-  if (!inst.MaskSprite())
-    return inst.x < left || inst.x > right || inst.y < top || inst.y > bottom;
+  if (!inst.MaskSprite()) return inst.x < left || inst.x > right || inst.y < top || inst.y > bottom;
   return inst.bbox_right < left || inst.bbox_left > right || inst.bbox_bottom < top ||
          inst.bbox_top > bottom;
 }
@@ -180,7 +195,8 @@ void F_instance_deactivate_region(const RFunctionCall& c, RValue&) {
   std::vector<CInstance*> list;
   for (CInstance* inst : Targets(c, kOwnerAll)) {
     if (notme && inst == c.self) continue;
-    if (OutsideRegion(*inst, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3)) != inside) list.push_back(inst);
+    if (OutsideRegion(*inst, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3)) != inside)
+      list.push_back(inst);
   }
   Deactivate(c, list);
 }
@@ -243,7 +259,9 @@ void F_move_towards_point(const RFunctionCall& c, RValue&) {
   s->SetVspeed(Real(c, 1) - s->y);
   s->SetSpeed(Real(c, 2));
 }
-double Snap(double v, double snap) { return snap > 0 ? snap * double(RoundReal(v / snap)) : v; }
+double Snap(double v, double snap) {
+  return snap > 0 ? snap * double(RoundReal(v / snap)) : v;
+}
 void F_move_snap(const RFunctionCall& c, RValue&) {
   if (CInstance* s = Self(c)) s->SetPosition(Snap(s->x, Real(c, 0)), Snap(s->y, Real(c, 1)));
 }
@@ -316,8 +334,10 @@ void F_move_outside_all(const RFunctionCall& c, RValue&) {
 void F_move_contact(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
-  if (FreeAt(RT(c), *s, s->x, s->y, true)) MoveContact(RT(c), s, Real(c, 0), -1, true);
-  else MoveOutside(RT(c), s, Real(c, 0), -1, true);
+  if (FreeAt(RT(c), *s, s->x, s->y, true))
+    MoveContact(RT(c), s, Real(c, 0), -1, true);
+  else
+    MoveOutside(RT(c), s, Real(c, 0), -1, true);
 }
 
 void Bounce(CRuntime& rt, CInstance* s, bool precise, bool solid_only) {
@@ -356,10 +376,16 @@ void Bounce(CRuntime& rt, CInstance* s, bool precise, bool solid_only) {
   }
   if (blocked) s->SetDirection(a1 + a2 + 180 - d0);
 }
-void F_move_bounce_solid(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), Real(c, 0) > 0.5, true); }
-void F_move_bounce_all(const RFunctionCall& c, RValue&) { Bounce(RT(c), Self(c), Real(c, 0) > 0.5, false); }
+void F_move_bounce_solid(const RFunctionCall& c, RValue&) {
+  Bounce(RT(c), Self(c), Real(c, 0) > 0.5, true);
+}
+void F_move_bounce_all(const RFunctionCall& c, RValue&) {
+  Bounce(RT(c), Self(c), Real(c, 0) > 0.5, false);
+}
 
-double AxisGap(double lo, double hi, double v) { return v > hi ? v - hi : v < lo ? v - lo : 0; }
+double AxisGap(double lo, double hi, double v) {
+  return v > hi ? v - hi : v < lo ? v - lo : 0;
+}
 void F_distance_to_point(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
   if (!s) return;
@@ -413,10 +439,18 @@ void F_mouse_check_button_pressed(const RFunctionCall& c, RValue& r) {
 void F_mouse_check_button_released(const RFunctionCall& c, RValue& r) {
   r.SetBool(ButtonFlag(RT(c).input.mouse_released, Int(c, 0)));
 }
-void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_up); }
-void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).input.wheel_down); }
-void F_keyboard_key_press(const RFunctionCall& c, RValue&) { RT(c).KeyDown(Int(c, 0)); }
-void F_keyboard_key_release(const RFunctionCall& c, RValue&) { RT(c).KeyUp(Int(c, 0)); }
+void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) {
+  r.SetBool(RT(c).input.wheel_up);
+}
+void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) {
+  r.SetBool(RT(c).input.wheel_down);
+}
+void F_keyboard_key_press(const RFunctionCall& c, RValue&) {
+  RT(c).KeyDown(Int(c, 0));
+}
+void F_keyboard_key_release(const RFunctionCall& c, RValue&) {
+  RT(c).KeyUp(Int(c, 0));
+}
 void F_keyboard_set_map(const RFunctionCall& c, RValue&) {
   const int32_t k1 = Int(c, 0), k2 = Int(c, 1);
   if (k1 >= 0 && k1 < 256 && k2 >= 0 && k2 < 256) RT(c).input.key_map[size_t(k1)] = uint8_t(k2);
@@ -425,7 +459,9 @@ void F_keyboard_get_map(const RFunctionCall& c, RValue& r) {
   const int32_t k = Int(c, 0);
   r.SetReal(k >= 0 && k < 256 ? RT(c).input.key_map[size_t(k)] : k);
 }
-void F_keyboard_unset_map(const RFunctionCall& c, RValue&) { RT(c).input.ResetKeyMap(); }
+void F_keyboard_unset_map(const RFunctionCall& c, RValue&) {
+  RT(c).input.ResetKeyMap();
+}
 void F_keyboard_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   const int32_t k = Int(c, 0);
@@ -440,7 +476,9 @@ void F_mouse_clear(const RFunctionCall& c, RValue&) {
   auto& in = RT(c).input;
   in.mouse_held[size_t(b)] = in.mouse_pressed[size_t(b)] = in.mouse_released[size_t(b)] = false;
 }
-void F_io_handle(const RFunctionCall& c, RValue&) { RT(c).FrontEnd().PumpEvents(); }
+void F_io_handle(const RFunctionCall& c, RValue&) {
+  RT(c).FrontEnd().PumpEvents();
+}
 void F_sleep(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   RT(c).Clock().sleep_us(int64_t(Real(c, 0)) * 1000);
@@ -510,12 +548,12 @@ bool MeetsAt(const RFunctionCall& c, double x, double y, int32_t target, Keep ke
 void F_action_if_empty(const RFunctionCall& c, RValue& r) {
   const bool solid_only = Int(c, 2) == 0;
   r.SetBool(!MeetsAt(c, Real(c, 0), Real(c, 1), kOwnerAll,
-                   [&](const CInstance& o) { return !solid_only || o.solid; }));
+                     [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_collision(const RFunctionCall& c, RValue& r) {
   const bool solid_only = Int(c, 2) == 0;
   r.SetBool(MeetsAt(c, Real(c, 0), Real(c, 1), kOwnerAll,
-                  [&](const CInstance& o) { return !solid_only || o.solid; }));
+                    [&](const CInstance& o) { return !solid_only || o.solid; }));
 }
 void F_action_if_object(const RFunctionCall& c, RValue& r) {
   r.SetBool(MeetsAt(c, Real(c, 1), Real(c, 2), Int(c, 0), [](const CInstance&) { return true; }));

@@ -17,10 +17,18 @@ namespace {
 
 using namespace args;
 
-CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
-CInstance* Self(const RFunctionCall& c) { return static_cast<CInstance*>(c.self); }
-CInstance* Other(const RFunctionCall& c) { return static_cast<CInstance*>(c.other); }
-bool Relative(const RFunctionCall& c) { return RT(c).g.argument_relative; }
+CRuntime& RT(const RFunctionCall& c) {
+  return *static_cast<CRuntime*>(c.data);
+}
+CInstance* Self(const RFunctionCall& c) {
+  return static_cast<CInstance*>(c.self);
+}
+CInstance* Other(const RFunctionCall& c) {
+  return static_cast<CInstance*>(c.other);
+}
+bool Relative(const RFunctionCall& c) {
+  return RT(c).g.argument_relative;
+}
 // A value, or the current one plus it when the action is relative.
 double Rel(const RFunctionCall& c, double current, double value) {
   return Relative(c) ? current + value : value;
@@ -48,14 +56,30 @@ void F_get_string(const RFunctionCall& c, RValue& r) {
 }
 
 // ---- rooms and the game
-void F_room_goto(const RFunctionCall& c, RValue&) { RT(c).RoomGoto(Int(c, 0)); }
-void F_room_goto_previous(const RFunctionCall& c, RValue&) { RT(c).RoomGotoPrevious(); }
-void F_room_goto_next(const RFunctionCall& c, RValue&) { RT(c).RoomGotoNext(); }
-void F_room_restart(const RFunctionCall& c, RValue&) { RT(c).RoomGoto(RT(c).g.room); }
-void F_room_previous(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomPrevious(Int(c, 0))); }
-void F_room_next(const RFunctionCall& c, RValue& r) { r.SetReal(RT(c).RoomNext(Int(c, 0))); }
-void F_game_end(const RFunctionCall& c, RValue&) { RT(c).g.pending_room = kPendingEnd; }
-void F_game_restart(const RFunctionCall& c, RValue&) { RT(c).g.pending_room = kPendingRestart; }
+void F_room_goto(const RFunctionCall& c, RValue&) {
+  RT(c).RoomGoto(Int(c, 0));
+}
+void F_room_goto_previous(const RFunctionCall& c, RValue&) {
+  RT(c).RoomGotoPrevious();
+}
+void F_room_goto_next(const RFunctionCall& c, RValue&) {
+  RT(c).RoomGotoNext();
+}
+void F_room_restart(const RFunctionCall& c, RValue&) {
+  RT(c).RoomGoto(RT(c).g.room);
+}
+void F_room_previous(const RFunctionCall& c, RValue& r) {
+  r.SetReal(RT(c).RoomPrevious(Int(c, 0)));
+}
+void F_room_next(const RFunctionCall& c, RValue& r) {
+  r.SetReal(RT(c).RoomNext(Int(c, 0)));
+}
+void F_game_end(const RFunctionCall& c, RValue&) {
+  RT(c).g.pending_room = kPendingEnd;
+}
+void F_game_restart(const RFunctionCall& c, RValue&) {
+  RT(c).g.pending_room = kPendingRestart;
+}
 void F_game_load(const RFunctionCall& c, RValue&) {
   RT(c).g.load_file_name = std::string(String(c, 0));
   RT(c).g.pending_room = kPendingLoad;
@@ -75,7 +99,9 @@ void F_event_user(const RFunctionCall& c, RValue&) {
   RT(c).PerformEventForObject(Self(c), Other(c), Self(c)->object_index, kEvOther,
                               kOtherUser0 + Int(c, 0));
 }
-void F_event_inherited(const RFunctionCall& c, RValue&) { RT(c).Inherited(Self(c), Other(c)); }
+void F_event_inherited(const RFunctionCall& c, RValue&) {
+  RT(c).Inherited(Self(c), Other(c));
+}
 
 // ---- instances
 void F_instance_create(const RFunctionCall& c, RValue& r) {
@@ -89,7 +115,9 @@ void F_instance_create(const RFunctionCall& c, RValue& r) {
   CInstance* inst = rt.CreateInstance(obj, Real(c, 0), Real(c, 1));
   if (inst) r.SetReal(inst->id);
 }
-void F_instance_destroy(const RFunctionCall& c, RValue&) { RT(c).DestroyInstance(Self(c)); }
+void F_instance_destroy(const RFunctionCall& c, RValue&) {
+  RT(c).DestroyInstance(Self(c));
+}
 // Counts the live instances an object, an id or `all` denotes.
 int32_t CountTargets(const RFunctionCall& c, int32_t target) {
   CRuntime& rt = RT(c);
@@ -107,19 +135,31 @@ int32_t CountTargets(const RFunctionCall& c, int32_t target) {
   rt.ForEachTarget(target, count);
   return n;
 }
-void F_instance_number(const RFunctionCall& c, RValue& r) { r.SetReal(CountTargets(c, Int(c, 0))); }
-void F_instance_exists(const RFunctionCall& c, RValue& r) { r.SetBool(CountTargets(c, Int(c, 0)) > 0); }
+void F_instance_number(const RFunctionCall& c, RValue& r) {
+  r.SetReal(CountTargets(c, Int(c, 0)));
+}
+void F_instance_exists(const RFunctionCall& c, RValue& r) {
+  r.SetBool(CountTargets(c, Int(c, 0)) > 0);
+}
 void F_io_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   RT(c).input.Clear();
 }
-void F_keyboard_wait(const RFunctionCall& c, RValue&) { RT(c).KeyboardWait(); }
-void F_mouse_wait(const RFunctionCall& c, RValue&) { RT(c).MouseWait(); }
+void F_keyboard_wait(const RFunctionCall& c, RValue&) {
+  RT(c).KeyboardWait();
+}
+void F_mouse_wait(const RFunctionCall& c, RValue&) {
+  RT(c).MouseWait();
+}
 void F_keyboard_check_direct(const RFunctionCall& c, RValue& r) {
   r.SetBool(RT(c).KeyDirect(Int(c, 0)));
 }
-void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) { r.SetBool(RT(c).NumLock()); }
-void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) { RT(c).SetNumLock(Real(c, 0) >= 0.5); }
+void F_keyboard_get_numlock(const RFunctionCall& c, RValue& r) {
+  r.SetBool(RT(c).NumLock());
+}
+void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) {
+  RT(c).SetNumLock(Real(c, 0) >= 0.5);
+}
 void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   const int32_t k = Int(c, 0);
   const auto& held = RT(c).input.key_held;
@@ -134,9 +174,12 @@ void F_keyboard_check(const RFunctionCall& c, RValue& r) {
 void F_mouse_check_button(const RFunctionCall& c, RValue& r) {
   const int32_t b = Int(c, 0);
   const auto& held = RT(c).input.mouse_held;
-  if (b == -1) r.SetBool(held[1] || held[2] || held[3]);
-  else if (b == 0) r.SetBool(!(held[1] || held[2] || held[3]));
-  else r.SetBool(b >= 1 && b <= 3 && held[size_t(b)]);
+  if (b == -1)
+    r.SetBool(held[1] || held[2] || held[3]);
+  else if (b == 0)
+    r.SetBool(!(held[1] || held[2] || held[3]));
+  else
+    r.SetBool(b >= 1 && b <= 3 && held[size_t(b)]);
 }
 void F_motion_set(const RFunctionCall& c, RValue&) {
   if (!Self(c)) return;
@@ -152,12 +195,16 @@ void MoveWrap(CRuntime& rt, CInstance* s, bool hor, bool vert, double margin) {
   const double w = rt.Room()->settings.width, h = rt.Room()->settings.height;
   double x = s->x, y = s->y;
   if (hor) {
-    if (x < -margin) x += w + 2 * margin;
-    else if (x > w + margin) x -= w + 2 * margin;
+    if (x < -margin)
+      x += w + 2 * margin;
+    else if (x > w + margin)
+      x -= w + 2 * margin;
   }
   if (vert) {
-    if (y < -margin) y += h + 2 * margin;
-    else if (y > h + margin) y -= h + 2 * margin;
+    if (y < -margin)
+      y += h + 2 * margin;
+    else if (y > h + margin)
+      y -= h + 2 * margin;
   }
   s->SetPosition(x, y);
 }
@@ -280,7 +327,9 @@ void F_action_reverse_xdir(const RFunctionCall& c, RValue&) {
 void F_action_reverse_ydir(const RFunctionCall& c, RValue&) {
   if (CInstance* s = Self(c)) s->SetVspeed(-s->vspeed);
 }
-void F_action_kill_object(const RFunctionCall& c, RValue&) { RT(c).DestroyInstance(Self(c)); }
+void F_action_kill_object(const RFunctionCall& c, RValue&) {
+  RT(c).DestroyInstance(Self(c));
+}
 void CreateRelative(const RFunctionCall& c, double speed, double direction, bool motion) {
   CRuntime& rt = RT(c);
   const int32_t obj = Int(c, 0);
@@ -300,7 +349,9 @@ void CreateRelative(const RFunctionCall& c, double speed, double direction, bool
     inst->SetDirection(direction);
   }
 }
-void F_action_create_object(const RFunctionCall& c, RValue&) { CreateRelative(c, 0, 0, false); }
+void F_action_create_object(const RFunctionCall& c, RValue&) {
+  CreateRelative(c, 0, 0, false);
+}
 void F_action_create_object_motion(const RFunctionCall& c, RValue&) {
   CreateRelative(c, Real(c, 3), Real(c, 4), true);
 }
@@ -331,10 +382,14 @@ void F_action_set_alarm(const RFunctionCall& c, RValue&) {
   const int32_t a = Int(c, 1);
   if (!s || a < 0 || a >= kAlarmCount) return;
   const int32_t steps = Int(c, 0);
-  if (Relative(c) && s->alarm[size_t(a)] >= 0) s->alarm[size_t(a)] += steps;
-  else s->alarm[size_t(a)] = steps;
+  if (Relative(c) && s->alarm[size_t(a)] >= 0)
+    s->alarm[size_t(a)] += steps;
+  else
+    s->alarm[size_t(a)] = steps;
 }
-void F_action_sleep(const RFunctionCall& c, RValue&) { RT(c).Clock().sleep_us(int64_t(Real(c, 0) * 1000)); }
+void F_action_sleep(const RFunctionCall& c, RValue&) {
+  RT(c).Clock().sleep_us(int64_t(Real(c, 0) * 1000));
+}
 void F_action_set_timeline(const RFunctionCall& c, RValue&) {
   CInstance* s = Self(c);
   if (!s) return;
@@ -373,14 +428,20 @@ void F_action_message(const RFunctionCall& c, RValue&) {
 }
 void F_action_show_info(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  if (rt.options.headless) rt.Print(rt.res.game_information.text);
-  else rt.FrontEnd().ShowInformation(rt.res.game_information.text);
+  if (rt.options.headless)
+    rt.Print(rt.res.game_information.text);
+  else
+    rt.FrontEnd().ShowInformation(rt.res.game_information.text);
 }
-void F_action_end_game(const RFunctionCall& c, RValue&) { RT(c).g.pending_room = kPendingEnd; }
+void F_action_end_game(const RFunctionCall& c, RValue&) {
+  RT(c).g.pending_room = kPendingEnd;
+}
 void F_action_restart_game(const RFunctionCall& c, RValue&) {
   RT(c).g.pending_room = kPendingRestart;
 }
-void F_action_if(const RFunctionCall& c, RValue& r) { r.SetBool(Real(c, 0) >= 0.5); }
+void F_action_if(const RFunctionCall& c, RValue& r) {
+  r.SetBool(Real(c, 0) >= 0.5);
+}
 void F_action_if_number(const RFunctionCall& c, RValue& r) {
   r.SetBool(Compare(CountTargets(c, Int(c, 0)), Real(c, 1), Int(c, 2)));
 }
@@ -395,7 +456,9 @@ void F_action_if_dice(const RFunctionCall& c, RValue& r) {
   }
   r.SetBool(RandomBelow(c.state, RoundInt32(1000 * sides)) < 1000);
 }
-void F_action_if_mouse(const RFunctionCall& c, RValue& r) { F_mouse_check_button(c, r); }
+void F_action_if_mouse(const RFunctionCall& c, RValue& r) {
+  F_mouse_check_button(c, r);
+}
 void F_action_if_variable(const RFunctionCall& c, RValue& r) {
   const RValue& a = c.args[0];
   const RValue& b = c.args[1];
@@ -418,7 +481,9 @@ void F_action_if_variable(const RFunctionCall& c, RValue& r) {
 void F_action_execute_script(const RFunctionCall& c, RValue& r) {
   CallScript(c.state, Int(c, 0), c.self, c.other, c.args + 1, 5, r);
 }
-void F_action_inherited(const RFunctionCall& c, RValue&) { RT(c).Inherited(Self(c), Other(c)); }
+void F_action_inherited(const RFunctionCall& c, RValue&) {
+  RT(c).Inherited(Self(c), Other(c));
+}
 void F_action_set_score(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
   rt.g.score = RoundInt32(Rel(c, rt.g.score, Real(c, 0)));

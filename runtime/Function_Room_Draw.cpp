@@ -20,7 +20,9 @@ using namespace args;
 
 constexpr int32_t kFirstTileId = 10000000;
 
-CRuntime& RT(const RFunctionCall& c) { return *static_cast<CRuntime*>(c.data); }
+CRuntime& RT(const RFunctionCall& c) {
+  return *static_cast<CRuntime*>(c.data);
+}
 
 CGraphics* Graphics(const RFunctionCall& c) {
   CGraphics* g = RT(c).FrontEnd().Graphics();
@@ -45,7 +47,9 @@ void F_screen_redraw(const RFunctionCall& c, RValue&) {
   if (CGraphics* g = Graphics(c)) g->device.begin_scene();
 }
 
-void F_screen_refresh(const RFunctionCall& c, RValue&) { RT(c).FrontEnd().Present(); }
+void F_screen_refresh(const RFunctionCall& c, RValue&) {
+  RT(c).FrontEnd().Present();
+}
 
 void F_screen_wait_vsync(const RFunctionCall& c, RValue&) {
   if (CGraphics* g = Graphics(c)) wait_vertical_blank(*g);
@@ -79,7 +83,9 @@ void F_screen_save(const RFunctionCall& c, RValue&) {
   SaveScreen(c, 0, 0, g ? g->device.backbuffer_width() : 0, g ? g->device.backbuffer_height() : 0);
 }
 
-void F_screen_save_part(const RFunctionCall& c, RValue&) { SaveScreen(c, Int(c, 1), Int(c, 2), Int(c, 3), Int(c, 4)); }
+void F_screen_save_part(const RFunctionCall& c, RValue&) {
+  SaveScreen(c, Int(c, 1), Int(c, 2), Int(c, 3), Int(c, 4));
+}
 
 void F_draw_getpixel(const RFunctionCall& c, RValue& r) {
   CGraphics* g = Graphics(c);
@@ -138,8 +144,8 @@ void DeleteTile(const RFunctionCall& c, int32_t id) {
 }
 
 // Getters: 0 for a tile that does not exist.
-#define TILE_GET(name, expr)                            \
-  void F_##name(const RFunctionCall& c, RValue& r) {    \
+#define TILE_GET(name, expr)                                  \
+  void F_##name(const RFunctionCall& c, RValue& r) {          \
     if (const RTile* t = Tile(c, Int(c, 0))) r.SetReal(expr); \
   }
 TILE_GET(tile_get_x, t->x)
@@ -158,12 +164,15 @@ TILE_GET(tile_get_background, t->background)
 #undef TILE_GET
 
 // Setters: nothing happens for a tile that does not exist.
-#define TILE_SET(name, stmt)                          \
-  void F_##name(const RFunctionCall& c, RValue&) {    \
-    if (RTile* t = Tile(c, Int(c, 0))) { stmt; }       \
+#define TILE_SET(name, stmt)                       \
+  void F_##name(const RFunctionCall& c, RValue&) { \
+    if (RTile* t = Tile(c, Int(c, 0))) {           \
+      stmt;                                        \
+    }                                              \
   }
 TILE_SET(tile_set_visible, t->visible = Bool(c, 1))
-TILE_SET(tile_set_region, t->left = Int(c, 1); t->top = Int(c, 2); t->width = Int(c, 3); t->height = Int(c, 4))
+TILE_SET(tile_set_region, t->left = Int(c, 1); t->top = Int(c, 2); t->width = Int(c, 3);
+         t->height = Int(c, 4))
 TILE_SET(tile_set_position, t->x = Real(c, 1); t->y = Real(c, 2))
 TILE_SET(tile_set_depth, t->depth = Real(c, 1))
 TILE_SET(tile_set_scale, t->x_scale = Real(c, 1); t->y_scale = Real(c, 2))
@@ -198,17 +207,24 @@ void F_tile_add(const RFunctionCall& c, RValue& r) {
 
 void F_tile_find(const RFunctionCall& c, RValue& r) {
   const bool foreground = Bool(c, 2);
-  r.SetReal(FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)),
-                     [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
+  r.SetReal(
+      FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)),
+               [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
 }
 
-void F_tile_exists(const RFunctionCall& c, RValue& r) { r.SetBool(Tile(c, Int(c, 0)) != nullptr); }
-void F_tile_delete(const RFunctionCall& c, RValue&) { DeleteTile(c, Int(c, 0)); }
+void F_tile_exists(const RFunctionCall& c, RValue& r) {
+  r.SetBool(Tile(c, Int(c, 0)) != nullptr);
+}
+void F_tile_delete(const RFunctionCall& c, RValue&) {
+  DeleteTile(c, Int(c, 0));
+}
 
 void F_tile_delete_at(const RFunctionCall& c, RValue&) {
   const bool foreground = Bool(c, 2);
-  DeleteTile(c, FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)),
-                         [foreground](const RTile& t) { return foreground ? t.depth < 0 : t.depth >= 0; }));
+  DeleteTile(
+      c, FindTile(c, RoundInt32(Real(c, 0)), RoundInt32(Real(c, 1)), [foreground](const RTile& t) {
+        return foreground ? t.depth < 0 : t.depth >= 0;
+      }));
 }
 
 // Every tile of the layer at `depth`.
@@ -245,10 +261,15 @@ void F_tile_layer_depth(const RFunctionCall& c, RValue&) {
 // The layer's tile at a point: the first in drawing order whose unscaled rectangle holds it.
 int32_t LayerTileAt(const RFunctionCall& c) {
   const double depth = Real(c, 0);
-  return FindTile(c, RoundInt32(Real(c, 1)), RoundInt32(Real(c, 2)), [depth](const RTile& t) { return t.depth == depth; });
+  return FindTile(c, RoundInt32(Real(c, 1)), RoundInt32(Real(c, 2)),
+                  [depth](const RTile& t) { return t.depth == depth; });
 }
-void F_tile_layer_find(const RFunctionCall& c, RValue& r) { r.SetReal(LayerTileAt(c)); }
-void F_tile_layer_delete_at(const RFunctionCall& c, RValue&) { DeleteTile(c, LayerTileAt(c)); }
+void F_tile_layer_find(const RFunctionCall& c, RValue& r) {
+  r.SetReal(LayerTileAt(c));
+}
+void F_tile_layer_delete_at(const RFunctionCall& c, RValue&) {
+  DeleteTile(c, LayerTileAt(c));
+}
 
 constexpr RFunctionRow kRoomDrawRows[] = {
     {"set_synchronization", 1, F_set_synchronization},

@@ -9,8 +9,12 @@ namespace bk {
 
 namespace {
 constexpr double kRad = std::numbers::pi / 180.0;
-double Wrap360(double d) { return d - std::floor(d / 360.0) * 360.0; }
-int32_t RoundBox(double v) { return RoundInt32(v); }
+double Wrap360(double d) {
+  return d - std::floor(d / 360.0) * 360.0;
+}
+int32_t RoundBox(double v) {
+  return RoundInt32(v);
+}
 }  // namespace
 
 double SnapNearInteger(double value) {
@@ -18,8 +22,8 @@ double SnapNearInteger(double value) {
   return std::fabs(value - r) < 0.0001 ? r : value;
 }
 
-CInstance::CInstance(const GameResources* resources, int32_t new_id, int32_t object_idx,
-                     double px, double py)
+CInstance::CInstance(const GameResources* resources, int32_t new_id, int32_t object_idx, double px,
+                     double py)
     : id(new_id), resources_(resources) {
   alarm.fill(-1);
   SetObject(object_idx);

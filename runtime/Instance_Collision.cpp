@@ -9,7 +9,9 @@ namespace bk {
 
 namespace {
 // The first coordinate past an inclusive box edge, as a real so that it cannot overflow.
-double Edge(int32_t inclusive) { return double(inclusive) + 1; }
+double Edge(int32_t inclusive) {
+  return double(inclusive) + 1;
+}
 }  // namespace
 
 bool PlacedMaskOf(const CInstance& inst, RPlacedMask& placed) {
@@ -24,7 +26,7 @@ bool PlacedMaskOf(const CInstance& inst, RPlacedMask& placed) {
   placed.mask = &sprite->masks[image];
   placed.box = {inst.bbox_left, inst.bbox_top, inst.bbox_right, inst.bbox_bottom};
   placed.transform = {RoundInt32(inst.x), RoundInt32(inst.y), sprite->origin_x, sprite->origin_y,
-                      inst.image_xscale, inst.image_yscale, inst.image_angle};
+                      inst.image_xscale,  inst.image_yscale,  inst.image_angle};
   return true;
 }
 
@@ -65,8 +67,7 @@ bool MeetsRectangle(const CInstance& inst, double x1, double y1, double x2, doub
          MaskMeetsRectangle(placed, RoundInt32(x1), RoundInt32(y1), RoundInt32(x2), RoundInt32(y2));
 }
 
-bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double y2,
-                  bool precise) {
+bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double y2, bool precise) {
   if (inst.destroyed) return false;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
@@ -81,11 +82,11 @@ bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double
     double dx = (px - cx) / rx, dy = (py - cy) / ry;
     return dx * dx + dy * dy <= 1;
   };
-  bool candidate = (inst.bbox_left <= cx && cx <= inst.bbox_right) ||
-                   (inst.bbox_top <= cy && cy <= inst.bbox_bottom) ||
-                   inside(inst.bbox_left, inst.bbox_top) || inside(inst.bbox_right, inst.bbox_top) ||
-                   inside(inst.bbox_left, inst.bbox_bottom) ||
-                   inside(inst.bbox_right, inst.bbox_bottom);
+  bool candidate =
+      (inst.bbox_left <= cx && cx <= inst.bbox_right) ||
+      (inst.bbox_top <= cy && cy <= inst.bbox_bottom) || inside(inst.bbox_left, inst.bbox_top) ||
+      inside(inst.bbox_right, inst.bbox_top) || inside(inst.bbox_left, inst.bbox_bottom) ||
+      inside(inst.bbox_right, inst.bbox_bottom);
   if (!candidate) return false;
   if (!precise) return true;
   RPlacedMask placed;

@@ -20,8 +20,7 @@ bool ContainsPoint(const CInstance& inst, double px, double py, bool precise);
 bool CollisionMeet(const CInstance& p, const CInstance& q);
 bool MeetsRectangle(const CInstance& inst, double x1, double y1, double x2, double y2,
                     bool precise);
-bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double y2,
-                  bool precise);
+bool MeetsEllipse(const CInstance& inst, double x1, double y1, double x2, double y2, bool precise);
 bool MeetsLine(const CInstance& inst, double x1, double y1, double x2, double y2, bool precise);
 
 }  // namespace bk

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "runtime/Room_Draw.h"
 #include "graphics/Function_Graphics.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -46,9 +46,10 @@ void CRuntime::StartGame() {
   }
   ShowSystemCursor(game.settings.ShowCursor);
   if (res.room_order.empty() || !RoomExists(res.room_order[0])) {
-    ShowError(script, "Unexisting room number: " + std::to_string(res.room_order.empty()
-                                                                        ? 0 : res.room_order[0]),
-              true);
+    ShowError(
+        script,
+        "Unexisting room number: " + std::to_string(res.room_order.empty() ? 0 : res.room_order[0]),
+        true);
     g.pending_room = kPendingErrorEnd;
     return;
   }
@@ -134,8 +135,8 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
   for (auto& carried : carried_) {
     for (int32_t i = 0; i < room_->InstanceCount(); ++i)
       if (room_->InstanceAt(i)->id == carried->id) room_->InstanceAt(i)->destroyed = true;
-    CInstance* inst = room_->AddInstance(g.last_instance_id, carried->object_index, carried->x,
-                                         carried->y);
+    CInstance* inst =
+        room_->AddInstance(g.last_instance_id, carried->object_index, carried->x, carried->y);
     const int32_t new_id = inst->id;
     inst->Copy(*carried);
     room_->IdChanged(inst, new_id);

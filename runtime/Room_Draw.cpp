@@ -43,8 +43,8 @@ CGraphics* Graphics(CRuntime& rt) {
 }
 
 void DrawTile(CTextureTable& table, CBackground& background, const RTile& tile) {
-  draw_image_part(table, background_strip(table, background), 0, tile.left, tile.top, tile.width, tile.height,
-                  tile.x, tile.y, tile.x_scale, tile.y_scale, tile.blend, tile.alpha);
+  draw_image_part(table, background_strip(table, background), 0, tile.left, tile.top, tile.width,
+                  tile.height, tile.x, tile.y, tile.x_scale, tile.y_scale, tile.blend, tile.alpha);
 }
 
 void DrawInstance(CRuntime& rt, CGraphics* g, CInstance& inst) {
@@ -56,8 +56,8 @@ void DrawInstance(CRuntime& rt, CGraphics* g, CInstance& inst) {
   if (!g || !sprite) return;
   const RImageStrip strip = sprite_strip(*g->textures, *sprite);
   const int image = ImageOf(inst.image_index, sprite->ImageCount());
-  if (inst.image_xscale == 1 && inst.image_yscale == 1 && inst.image_angle == 0 && inst.image_blend == 0xFFFFFF &&
-      inst.image_alpha == 1) {
+  if (inst.image_xscale == 1 && inst.image_yscale == 1 && inst.image_angle == 0 &&
+      inst.image_blend == 0xFFFFFF && inst.image_alpha == 1) {
     draw_image(*g->textures, strip, image, inst.x, inst.y);
   } else {
     draw_image_ext(*g->textures, strip, image, inst.x, inst.y, inst.image_xscale, inst.image_yscale,
@@ -67,11 +67,15 @@ void DrawInstance(CRuntime& rt, CGraphics* g, CInstance& inst) {
 
 // One coordinate of a view that follows an instance at `pos` (rounded): the border rule,
 // the room edges, then the speed limit.
-int32_t Follow(int32_t old, int32_t size, int32_t border, int32_t speed, int32_t pos, int32_t room) {
+int32_t Follow(int32_t old, int32_t size, int32_t border, int32_t speed, int32_t pos,
+               int32_t room) {
   int64_t v = old;
-  if (2 * int64_t(border) >= size) v = int64_t(pos) - size / 2;
-  else if (int64_t(pos) - border < v) v = int64_t(pos) - border;
-  else if (v + size < int64_t(pos) + border) v = int64_t(pos) + border - size;
+  if (2 * int64_t(border) >= size)
+    v = int64_t(pos) - size / 2;
+  else if (int64_t(pos) - border < v)
+    v = int64_t(pos) - border;
+  else if (v + size < int64_t(pos) + border)
+    v = int64_t(pos) + border - size;
   if (v < 0) v = 0;
   if (v + size > room) v = int64_t(room) - size;
   if (speed >= 0) {
@@ -105,16 +109,21 @@ RRoomDrawing& CRuntime::RoomDrawing() {
 
 // ---------------------------------------------------------------- textures
 
-void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer, const RArea& rect) {
+void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer,
+                           const RArea& rect) {
   const RImageStrip strip = background_strip(table, background);
   if (strip.textures.empty()) return;
-  const int tw = round_even(strip.width * layer.x_scale), th = round_even(strip.height * layer.y_scale);
+  const int tw = round_even(strip.width * layer.x_scale),
+            th = round_even(strip.height * layer.y_scale);
   if (tw < 1 || th < 1) return;
   const double alpha = std::clamp(layer.alpha, 0.0, 1.0);
-  const std::vector<int> columns = tile_starts(layer.x, tw, rect.left, rect.right, layer.tile_horizontally);
-  const std::vector<int> rows = tile_starts(layer.y, th, rect.top, rect.bottom, layer.tile_vertically);
+  const std::vector<int> columns =
+      tile_starts(layer.x, tw, rect.left, rect.right, layer.tile_horizontally);
+  const std::vector<int> rows =
+      tile_starts(layer.y, th, rect.top, rect.bottom, layer.tile_vertically);
   for (int y : rows)
-    for (int x : columns) table.draw_texture_rect(strip.textures[0], x, y, x + tw, y + th, layer.blend, alpha);
+    for (int x : columns)
+      table.draw_texture_rect(strip.textures[0], x, y, x + tw, y + th, layer.blend, alpha);
 }
 
 void sort_tiles(std::vector<RTile>& tiles) {
@@ -147,8 +156,8 @@ void update_region(CRuntime& rt) {
   w = std::min(w, g->window.desktop_width());
   h = std::min(h, g->window.desktop_height());
   // The back buffer is compared too: it starts at its own size, not the region's.
-  if (w == g->window.region_width() && h == g->window.region_height() && w == g->device.backbuffer_width() &&
-      h == g->device.backbuffer_height())
+  if (w == g->window.region_width() && h == g->window.region_height() &&
+      w == g->device.backbuffer_width() && h == g->device.backbuffer_height())
     return;
   g->window.set_region_size(w, h, true);
   g->window.center();
@@ -251,7 +260,8 @@ void draw_view(CRuntime& rt, const RArea& rect) {
       const RTile tile = tiles[i++];
       CBackground* background = res.backgrounds.Get(tile.background);
       if (!g || !background) continue;
-      if (!Overlaps(tile.x, tile.y, tile.x + tile.width * tile.x_scale, tile.y + tile.height * tile.y_scale, rect))
+      if (!Overlaps(tile.x, tile.y, tile.x + tile.width * tile.x_scale,
+                    tile.y + tile.height * tile.y_scale, rect))
         continue;
       set_drawing_depth(rt, std::min(tile.depth, kDepthLimit));
       DrawTile(*g->textures, *background, tile);
@@ -267,8 +277,9 @@ void draw_view(CRuntime& rt, const RArea& rect) {
   set_drawing_depth(rt, kDepthCursor);
   CSprite* cursor = res.sprites.Get(rt.g.cursor_sprite);
   if (g && cursor) {
-    draw_image(*g->textures, sprite_strip(*g->textures, *cursor), ImageOf(rt.g.cursor_image, cursor->ImageCount()),
-               rt.input.mouse_x, rt.input.mouse_y);
+    draw_image(*g->textures, sprite_strip(*g->textures, *cursor),
+               ImageOf(rt.g.cursor_image, cursor->ImageCount()), rt.input.mouse_x,
+               rt.input.mouse_y);
   }
 }
 
@@ -328,7 +339,8 @@ namespace {
 
 // Runs the function that draws a user-defined transition: a script, an extension function or
 // a built-in function, with a temporary instance as self and other.
-bool RunUserTransition(CRuntime& rt, int32_t code, int old_surface, int new_surface, int w, int h, double t) {
+bool RunUserTransition(CRuntime& rt, int32_t code, int old_surface, int new_surface, int w, int h,
+                       double t) {
   std::array<RValue, 16> args;
   args[0].SetReal(old_surface);
   args[1].SetReal(new_surface);
@@ -370,6 +382,8 @@ void play_transition(CRuntime& rt) {
     rt.FrontEnd().Present();
 }
 
-void drop_transition(CRuntime& rt) { rt.RoomDrawing().transitions.drop(Graphics(rt)); }
+void drop_transition(CRuntime& rt) {
+  rt.RoomDrawing().transitions.drop(Graphics(rt));
+}
 
 }  // namespace bk

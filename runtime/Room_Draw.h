@@ -73,7 +73,8 @@ void sort_tiles(std::vector<RTile>& tiles);
 // The textures of a sprite's sub-images and of a background, made the first time they are
 // drawn with this texture table.
 // A background layer repeated across `rect` as its tiling flags say.
-void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer, const RArea& rect);
+void draw_background_layer(CTextureTable& table, CBackground& background, const CBack& layer,
+                           const RArea& rect);
 
 // The transition of a room change: the picture of the room being left is taken with the
 // current transition kind, and played once the new room's first frame is drawn (which then

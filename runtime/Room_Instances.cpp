@@ -76,14 +76,18 @@ void CRunRoom::ApplyActivation() {
   std::vector<std::unique_ptr<CInstance>> live;
   live.reserve(instances_.size());
   for (auto& inst : instances_) {
-    if (inst->deactivated) deactivated_.push_back(std::move(inst));
-    else live.push_back(std::move(inst));
+    if (inst->deactivated)
+      deactivated_.push_back(std::move(inst));
+    else
+      live.push_back(std::move(inst));
   }
   std::vector<std::unique_ptr<CInstance>> still;
   for (auto& inst : deactivated_) {
     if (!inst) continue;
-    if (inst->deactivated) still.push_back(std::move(inst));
-    else live.push_back(std::move(inst));
+    if (inst->deactivated)
+      still.push_back(std::move(inst));
+    else
+      live.push_back(std::move(inst));
   }
   instances_ = std::move(live);
   deactivated_ = std::move(still);

@@ -34,7 +34,8 @@ class CGLDisplayDevice final : public CDisplayDevice {
   std::string Caption() const override { return g_->window.caption(); }
   void Present() override { g_->device.present(); }
   bool SaveScreenshot(const std::string& path) override {
-    auto image = g_->device.capture_screen(0, 0, g_->device.backbuffer_width(), g_->device.backbuffer_height());
+    auto image = g_->device.capture_screen(0, 0, g_->device.backbuffer_width(),
+                                           g_->device.backbuffer_height());
     if (!image) return false;
     std::vector<uint8_t> png = encode_png(image->width, image->height, image->pixels.data());
     if (png.empty()) return false;

@@ -1,10 +1,9 @@
 // The extension packages at run time: their constants, their functions (reached through
 // the function index range of extension functions), and the initialisation and
 // finalisation calls at game start and end.
-#include "runtime/Run_Main.h"
-
 #include <cstdio>
 
+#include "runtime/Run_Main.h"
 #include "runtime/Run_Native.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -33,7 +32,8 @@ bool CRuntime::PrepareExtensions() {
     for (const CExtensionFile& file : package.files)
       for (const CExtensionFunction& f : file.functions) {
         const int32_t id = int32_t(extension_functions_.size());
-        extension_functions_.push_back(RExtensionFunction{f.name, f.argument_count, file.kind, nullptr, nullptr, nullptr});
+        extension_functions_.push_back(
+            RExtensionFunction{f.name, f.argument_count, file.kind, nullptr, nullptr, nullptr});
         extension_ids_.emplace(f.name, id);
       }
   int32_t id = 0;
@@ -85,11 +85,13 @@ void CRuntime::PrepareLibraryFunctions(const CExtensionPackage& package, const C
     }
     std::vector<platform::NativeType> types;
     for (int32_t i = 0; i < f.argument_count; ++i)
-      types.push_back(f.argument_types[size_t(i)] == kExtensionTypeString ? platform::NativeType::kString
-                                                                          : platform::NativeType::kReal);
+      types.push_back(f.argument_types[size_t(i)] == kExtensionTypeString
+                          ? platform::NativeType::kString
+                          : platform::NativeType::kReal);
     auto call = std::make_unique<platform::CNativeCall>();
-    const platform::NativeType result =
-        f.result_type == kExtensionTypeString ? platform::NativeType::kString : platform::NativeType::kReal;
+    const platform::NativeType result = f.result_type == kExtensionTypeString
+                                            ? platform::NativeType::kString
+                                            : platform::NativeType::kReal;
     if (!call->Prepare(address, types, result)) {
       failed = true;
       continue;

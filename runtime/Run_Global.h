@@ -20,16 +20,36 @@ enum : int32_t {
 
 // Event types and the other-event numbers the runtime performs itself.
 enum : int32_t {
-  kEvCreate = 0, kEvDestroy = 1, kEvAlarm = 2, kEvStep = 3, kEvCollision = 4, kEvKeyboard = 5,
-  kEvMouse = 6, kEvOther = 7, kEvDraw = 8, kEvKeyPress = 9, kEvKeyRelease = 10, kEvTrigger = 11,
+  kEvCreate = 0,
+  kEvDestroy = 1,
+  kEvAlarm = 2,
+  kEvStep = 3,
+  kEvCollision = 4,
+  kEvKeyboard = 5,
+  kEvMouse = 6,
+  kEvOther = 7,
+  kEvDraw = 8,
+  kEvKeyPress = 9,
+  kEvKeyRelease = 10,
+  kEvTrigger = 11,
   kEvTimeLine = 100000,
 };
 enum : int32_t { kStepNormal = 0, kStepBegin = 1, kStepEnd = 2 };
 enum : int32_t {
-  kOtherOutside = 0, kOtherBoundary = 1, kOtherGameStart = 2, kOtherGameEnd = 3,
-  kOtherRoomStart = 4, kOtherRoomEnd = 5, kOtherNoMoreLives = 6, kOtherAnimationEnd = 7,
-  kOtherEndOfPath = 8, kOtherNoMoreHealth = 9, kOtherUser0 = 10, kOtherCloseButton = 30,
-  kOtherOutsideView0 = 40, kOtherBoundaryView0 = 50,
+  kOtherOutside = 0,
+  kOtherBoundary = 1,
+  kOtherGameStart = 2,
+  kOtherGameEnd = 3,
+  kOtherRoomStart = 4,
+  kOtherRoomEnd = 5,
+  kOtherNoMoreLives = 6,
+  kOtherAnimationEnd = 7,
+  kOtherEndOfPath = 8,
+  kOtherNoMoreHealth = 9,
+  kOtherUser0 = 10,
+  kOtherCloseButton = 30,
+  kOtherOutsideView0 = 40,
+  kOtherBoundaryView0 = 50,
 };
 
 struct RInputState {
@@ -66,8 +86,17 @@ struct RInputState {
 struct RInputEvent {
   int64_t step = 0;
   enum Kind {
-    kKeyDown, kKeyUp, kChar, kMouseMove, kMouseDown, kMouseUp, kWheelUp, kWheelDown, kJoy,
-    kAnswer, kClose
+    kKeyDown,
+    kKeyUp,
+    kChar,
+    kMouseMove,
+    kMouseDown,
+    kMouseUp,
+    kWheelUp,
+    kWheelDown,
+    kJoy,
+    kAnswer,
+    kClose
   } kind = kKeyDown;
   int32_t a = 0, b = 0, c = 0, d = 0;
   std::string text;

@@ -40,11 +40,16 @@ struct RActionName {
   int args;  // numbers that follow; -1 the rest of the line as text
 };
 constexpr RActionName kActions[] = {
-    {"key_down", RInputEvent::kKeyDown, 1},   {"key_up", RInputEvent::kKeyUp, 1},
-    {"char", RInputEvent::kChar, -1},         {"mouse_move", RInputEvent::kMouseMove, 2},
-    {"mouse_down", RInputEvent::kMouseDown, 1}, {"mouse_up", RInputEvent::kMouseUp, 1},
-    {"wheel_up", RInputEvent::kWheelUp, 0},   {"wheel_down", RInputEvent::kWheelDown, 0},
-    {"joy", RInputEvent::kJoy, 4},            {"answer", RInputEvent::kAnswer, -1},
+    {"key_down", RInputEvent::kKeyDown, 1},
+    {"key_up", RInputEvent::kKeyUp, 1},
+    {"char", RInputEvent::kChar, -1},
+    {"mouse_move", RInputEvent::kMouseMove, 2},
+    {"mouse_down", RInputEvent::kMouseDown, 1},
+    {"mouse_up", RInputEvent::kMouseUp, 1},
+    {"wheel_up", RInputEvent::kWheelUp, 0},
+    {"wheel_down", RInputEvent::kWheelDown, 0},
+    {"joy", RInputEvent::kJoy, 4},
+    {"answer", RInputEvent::kAnswer, -1},
     {"close", RInputEvent::kClose, 0},
 };
 
@@ -196,11 +201,15 @@ bool CRuntime::KeyDirect(int32_t key) const {
   return direct_keys_[size_t(key)];
 }
 
-bool CRuntime::NumLock() const { return options.headless ? num_lock_ : num_lock_on(); }
+bool CRuntime::NumLock() const {
+  return options.headless ? num_lock_ : num_lock_on();
+}
 
 void CRuntime::SetNumLock(bool on) {
-  if (options.headless) num_lock_ = on;
-  else set_num_lock(on);
+  if (options.headless)
+    num_lock_ = on;
+  else
+    set_num_lock(on);
 }
 
 void CRuntime::RecordInput(const RInputEvent& e) {
@@ -212,16 +221,30 @@ void CRuntime::RecordInput(const RInputEvent& e) {
 
 void CRuntime::ApplyInputEvent(const RInputEvent& e) {
   switch (e.kind) {
-    case RInputEvent::kKeyDown: KeyDown(e.a); break;
-    case RInputEvent::kKeyUp: KeyUp(e.a); break;
+    case RInputEvent::kKeyDown:
+      KeyDown(e.a);
+      break;
+    case RInputEvent::kKeyUp:
+      KeyUp(e.a);
+      break;
     case RInputEvent::kChar:
       for (char c : e.text) Character(uint8_t(c));
       break;
-    case RInputEvent::kMouseMove: MouseMove(e.a, e.b); break;
-    case RInputEvent::kMouseDown: MouseDown(e.a); break;
-    case RInputEvent::kMouseUp: MouseUp(e.a); break;
-    case RInputEvent::kWheelUp: Wheel(1); break;
-    case RInputEvent::kWheelDown: Wheel(-1); break;
+    case RInputEvent::kMouseMove:
+      MouseMove(e.a, e.b);
+      break;
+    case RInputEvent::kMouseDown:
+      MouseDown(e.a);
+      break;
+    case RInputEvent::kMouseUp:
+      MouseUp(e.a);
+      break;
+    case RInputEvent::kWheelUp:
+      Wheel(1);
+      break;
+    case RInputEvent::kWheelDown:
+      Wheel(-1);
+      break;
     case RInputEvent::kJoy:
       if (e.a == 1 || e.a == 2) {
         RInputState::Joystick& j = input.joysticks[size_t(e.a - 1)];
@@ -231,8 +254,12 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
         j.buttons = uint32_t(e.d);
       }
       break;
-    case RInputEvent::kAnswer: answers_.push_back(e.text); break;
-    case RInputEvent::kClose: CloseRequest(); break;
+    case RInputEvent::kAnswer:
+      answers_.push_back(e.text);
+      break;
+    case RInputEvent::kClose:
+      CloseRequest();
+      break;
   }
 }
 
@@ -288,8 +315,10 @@ void CRuntime::MouseUp(int32_t button) {
 
 void CRuntime::Wheel(int32_t steps) {
   RecordInput(Ev(steps > 0 ? RInputEvent::kWheelUp : RInputEvent::kWheelDown));
-  if (steps > 0) input.wheel_up = true;
-  else if (steps < 0) input.wheel_down = true;
+  if (steps > 0)
+    input.wheel_up = true;
+  else if (steps < 0)
+    input.wheel_down = true;
 }
 
 void CRuntime::MouseMove(int32_t client_x, int32_t client_y) {

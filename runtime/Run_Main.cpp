@@ -8,25 +8,25 @@
 #include <fstream>
 
 #include "graphics/Function_Graphics.h"
+#include "platform/Platform_Files.h"
 #include "runtime/Action_Draw.h"
 #include "runtime/Function_Collision.h"
-#include "runtime/Function_Interaction.h"
 #include "runtime/Function_Instance.h"
+#include "runtime/Function_Interaction.h"
+#include "runtime/Function_Room_Draw.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Room_Draw.h"
-#include "runtime/Function_Room_Draw.h"
+#include "runtime/Variable_BuiltIn.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
-#include "platform/Platform_Files.h"
+#include "script/Constant_BuiltIn.h"
 #include "script/Function_Date.h"
 #include "script/Function_Dynamic.h"
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
 #include "script/Function_Variable.h"
-#include "runtime/Variable_BuiltIn.h"
-#include "script/Constant_BuiltIn.h"
 
 namespace bk {
 
@@ -68,7 +68,8 @@ void CRuntime::RegisterRuntime() {
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
   RegisterRoomDrawFunctions(script, *this);
-  draw_state_ = std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
+  draw_state_ =
+      std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
   RegisterDrawActionFunctions(script, *this);
 }
@@ -87,7 +88,8 @@ bool CRuntime::PrepareTriggers() {
   for (auto& t : game.resources.triggers) {
     if (!t || t->compiled) continue;
     auto code = std::make_shared<CCode>(t->condition, true);
-    if (!CompileOrReport(*code, "COMPILATION ERROR in condition of trigger " + t->name)) return false;
+    if (!CompileOrReport(*code, "COMPILATION ERROR in condition of trigger " + t->name))
+      return false;
     t->compiled = std::move(code);
   }
   return true;
@@ -245,8 +247,10 @@ void CRuntime::SpecialKeys() {
   const int32_t key = input.keyboard_lastkey;
   if (key == 112 && s.KeyF1) {
     input.keyboard_lastkey = 0;
-    if (options.headless) Print(res.game_information.text);
-    else front_->ShowInformation(res.game_information.text);
+    if (options.headless)
+      Print(res.game_information.text);
+    else
+      front_->ShowInformation(res.game_information.text);
     input.Clear();
   } else if (key == 27 && s.KeyEsc) {
     input.keyboard_lastkey = 0;
@@ -594,7 +598,9 @@ void CRuntime::ForEachTarget(int32_t target, InstanceVisitor visit) {
     if (inst->IsLive() && !visit(inst)) return;
 }
 
-int32_t CRuntime::ScriptCount() { return res.scripts.Count(); }
+int32_t CRuntime::ScriptCount() {
+  return res.scripts.Count();
+}
 
 CCode* CRuntime::ScriptCode(int32_t index) {
   if (index >= kExtensionScriptBase) {
@@ -676,13 +682,14 @@ RActionContext CRuntime::ActionContext() {
     c.action_index = g.event_action;
     c.step = g.event_number;
     c.timeline_name = res.timelines.Exists(g.event_object)
-                          ? res.timelines.names[size_t(g.event_object)] : std::string();
+                          ? res.timelines.names[size_t(g.event_object)]
+                          : std::string();
   } else if (g.event_type >= 0) {
     c.kind = RActionContext::kEvent;
     c.action_index = g.event_action;
     c.event_name = EventName(res, g.event_type, g.event_number);
-    c.object_name = res.objects.Exists(g.event_object)
-                        ? res.objects.names[size_t(g.event_object)] : std::string();
+    c.object_name = res.objects.Exists(g.event_object) ? res.objects.names[size_t(g.event_object)]
+                                                       : std::string();
   }
   return c;
 }
@@ -692,7 +699,9 @@ void CRuntime::RequestGameEnd() {
   g.pending_room = kPendingEnd;
 }
 
-void CRuntime::ShowMessage(const std::string& text) { ShowMessageDialog(text); }
+void CRuntime::ShowMessage(const std::string& text) {
+  ShowMessageDialog(text);
+}
 
 void CRuntime::Print(const std::string& text) {
   if (output) output(text);
@@ -719,8 +728,7 @@ bool CRuntime::AskQuestionDialog(const std::string& text) {
   return a == "yes" || a == "Yes" || a == "true";
 }
 
-RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value,
-                                bool number) {
+RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value, bool number) {
   if (options.headless) Print(text);
   if (!options.headless || answers_.empty()) return default_value;
   std::string a = answers_.front();

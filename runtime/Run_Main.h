@@ -52,7 +52,10 @@ class IGameFrontEnd {
   // Joystick 1 or 2 of the window (nothing headless).
   virtual RJoystickState Joystick(int id);
   // Window client position to room position.
-  virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) { rx = cx; ry = cy; }
+  virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) {
+    rx = cx;
+    ry = cy;
+  }
   // Dialogs of a window; not called headless (the runtime prints instead).
   virtual void ShowMessage(const std::string& /*text*/) {}
   virtual bool AskQuestion(const std::string& /*text*/) { return true; }
@@ -156,7 +159,7 @@ class CRuntime final : public IScriptHost {
   // The collision phase finds the partners of each instance through a grid over the
   // instances' boxes; off, it tests every pair. Both give the same events in the same order.
   bool collision_broad_phase = true;
-  bool fatal = false;      // a fatal error ended the game
+  bool fatal = false;  // a fatal error ended the game
   // Set while the game-information or the splash window is shown: the steps do nothing
   // until it closes.
   bool information_window_shown = false;
@@ -223,7 +226,9 @@ class CRuntime final : public IScriptHost {
   // ---- events (Event_Main.cpp) ----
   void BuildEventLists();
   const std::vector<int32_t>& EventList(int32_t type, int32_t number) const;
-  const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() const { return collision_pairs_; }
+  const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() const {
+    return collision_pairs_;
+  }
   // The object in o's parent chain that has the event, or -1.
   int32_t FindEventObject(int32_t object, int32_t type, int32_t number) const;
   // The collision event of `object` with `other` or, failing that, with the nearest
@@ -289,8 +294,7 @@ class CRuntime final : public IScriptHost {
                        const std::string& run_msg);
   int32_t SkipConstruct(const std::vector<CAction>& list, int32_t index) const;
   bool ApplyAction(CInstance* self, CInstance* other, const CAction& action, bool question);
-  bool CallActionFunction(CInstance* self, CInstance* other, const CAction& action,
-                          RValue& result);
+  bool CallActionFunction(CInstance* self, CInstance* other, const CAction& action, RValue& result);
   // Step phases.
   void SpecialKeys();
   void SavePreviousPositions();

@@ -45,14 +45,19 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
     for (int32_t y = box.top; y <= box.bottom; ++y) {
       bool bit;
       switch (shape) {
-        case kMaskRectangle: bit = true; break;
+        case kMaskRectangle:
+          bit = true;
+          break;
         case kMaskDisk: {
           double dx = (x - cx) / rx, dy = (y - cy) / ry;
           bit = dx * dx + dy * dy < 1;
           break;
         }
-        case kMaskDiamond: bit = std::abs(x - cx) / rx + std::abs(y - cy) / ry < 1; break;
-        default: bit = solid(x, y);
+        case kMaskDiamond:
+          bit = std::abs(x - cx) / rx + std::abs(y - cy) / ry < 1;
+          break;
+        default:
+          bit = solid(x, y);
       }
       if (bit) mask.Set(x, y, true);
     }
@@ -126,8 +131,7 @@ bool MaskMeetsPoint(const RPlacedMask& placed, double px, double py) {
   return MaskHasPixel(placed, px, py);
 }
 
-bool MaskMeetsRectangle(const RPlacedMask& placed, int32_t x1, int32_t y1, int32_t x2,
-                        int32_t y2) {
+bool MaskMeetsRectangle(const RPlacedMask& placed, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   RRect region;
   if (!Intersect(placed.box, {x1, y1, x2, y2}, region)) return false;
   PixelMapper m(placed);

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "support/Support_Bitmap.h"
 #include "resources/Sprite_Class.h"
+#include "support/Support_Bitmap.h"
 
 namespace bk {
 

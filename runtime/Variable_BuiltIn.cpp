@@ -15,13 +15,19 @@ namespace bk {
 
 namespace {
 
-CRuntime& R(ScriptState& s) { return static_cast<CRuntime&>(s.Host()); }
-CInstance* I(CScriptInstance* i) { return static_cast<CInstance*>(i); }
+CRuntime& R(ScriptState& s) {
+  return static_cast<CRuntime&>(s.Host());
+}
+CInstance* I(CScriptInstance* i) {
+  return static_cast<CInstance*>(i);
+}
 // The element of an array variable: an index outside the range uses element 0.
 size_t Element(int32_t index, int32_t size) {
   return index >= 0 && index < size ? size_t(index) : 0;
 }
-bool Flag(const RValue& v) { return RoundReal(v.Real()) > 0.5; }
+bool Flag(const RValue& v) {
+  return RoundReal(v.Real()) > 0.5;
+}
 bool InRange(int32_t v, int32_t low, int32_t high) {
   return v >= low && v <= high;
 }
@@ -30,39 +36,43 @@ using G = BuiltinGetter;
 using S = BuiltinSetter;
 
 // Instance variables: a plain double field, read and written directly.
-#define PLAIN(field)                                                                     \
-  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) {                           \
-    o.SetReal(i ? I(i)->field : 0);                                                      \
-  }),                                                                                    \
-      S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                 \
-        if (i) I(i)->field = v.Real();                                                   \
+#define PLAIN(field)                                                                               \
+  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) { o.SetReal(i ? I(i)->field : 0); }), \
+      S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                           \
+        if (i) I(i)->field = v.Real();                                                             \
       })
-#define GET(expr)                                                                        \
-  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) {                           \
-    if (!i) { o.SetReal(0); return; }                                                    \
-    CInstance* in = I(i);                                                                \
-    (void)in;                                                                            \
-    o.SetReal(double(expr));                                                             \
+#define GET(expr)                                              \
+  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) { \
+    if (!i) {                                                  \
+      o.SetReal(0);                                            \
+      return;                                                  \
+    }                                                          \
+    CInstance* in = I(i);                                      \
+    (void)in;                                                  \
+    o.SetReal(double(expr));                                   \
   })
-#define SET(stmt)                                                                        \
-  S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                     \
-    if (!i) return;                                                                      \
-    CInstance* in = I(i);                                                                \
-    (void)v;                                                                             \
-    stmt;                                                                                \
+#define SET(stmt)                                                    \
+  S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) { \
+    if (!i) return;                                                  \
+    CInstance* in = I(i);                                            \
+    (void)v;                                                         \
+    stmt;                                                            \
   })
 // Global variables.
-#define GGET(expr)                                                                       \
-  G([](ScriptState& s, CScriptInstance*, int32_t idx, RValue& o) {                       \
-    CRuntime& r = R(s);                                                                  \
-    (void)r; (void)idx;                                                                  \
-    o = RValue(expr);                                                                    \
+#define GGET(expr)                                                 \
+  G([](ScriptState& s, CScriptInstance*, int32_t idx, RValue& o) { \
+    CRuntime& r = R(s);                                            \
+    (void)r;                                                       \
+    (void)idx;                                                     \
+    o = RValue(expr);                                              \
   })
-#define GSET(stmt)                                                                       \
-  S([](ScriptState& s, CScriptInstance*, int32_t idx, const RValue& v) {                 \
-    CRuntime& r = R(s);                                                                  \
-    (void)r; (void)idx; (void)v;                                                         \
-    stmt;                                                                                \
+#define GSET(stmt)                                                       \
+  S([](ScriptState& s, CScriptInstance*, int32_t idx, const RValue& v) { \
+    CRuntime& r = R(s);                                                  \
+    (void)r;                                                             \
+    (void)idx;                                                           \
+    (void)v;                                                             \
+    stmt;                                                                \
   })
 
 struct Row {
@@ -79,7 +89,9 @@ CRoom& RoomSettings(CRuntime& r) {
 CBack& Layer(CRuntime& r, int32_t idx) {
   return RoomSettings(r).backgrounds[Element(idx, kRoomLayers)];
 }
-CView& View(CRuntime& r, int32_t idx) { return RoomSettings(r).views[Element(idx, kRoomViews)]; }
+CView& View(CRuntime& r, int32_t idx) {
+  return RoomSettings(r).views[Element(idx, kRoomViews)];
+}
 const TBitmap32* LayerImage(CRuntime& r, int32_t idx) {
   const CBackground* b = r.res.backgrounds.Get(Layer(r, idx).background);
   return b ? &b->image : nullptr;
@@ -90,7 +102,9 @@ std::tm LocalTime() {
   localtime_r(&t, &tm);
   return tm;
 }
-double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+double Clamp01(double v) {
+  return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 const Row kInstanceRows[] = {
     {"x", GET(in->x), SET(in->SetPosition(v.Real(), in->y))},
@@ -108,8 +122,7 @@ const Row kInstanceRows[] = {
     {"gravity_direction", PLAIN(gravity_direction)},
     {"object_index", GET(in->object_index), nullptr},
     {"id", GET(in->id), nullptr},
-    {"alarm",
-     G([](ScriptState&, CScriptInstance* i, int32_t idx, RValue& o) {
+    {"alarm", G([](ScriptState&, CScriptInstance* i, int32_t idx, RValue& o) {
        o.SetReal(i ? I(i)->alarm[Element(idx, kAlarmCount)] : 0);
      }),
      S([](ScriptState&, CScriptInstance* i, int32_t idx, const RValue& v) {
@@ -126,10 +139,11 @@ const Row kInstanceRows[] = {
     {"sprite_index", GET(in->sprite_index), SET(in->SetSprite(RoundInt32(v.Real())))},
     {"image_index", PLAIN(image_index)},
     {"image_single", GET(in->image_speed != 0 ? -1 : in->image_index),
-     SET(if (v.Real() >= 0) {
-       in->image_index = v.Real();
-       in->image_speed = 0;
-     } else { in->image_speed = 1; })},
+     SET(
+         if (v.Real() >= 0) {
+           in->image_index = v.Real();
+           in->image_speed = 0;
+         } else { in->image_speed = 1; })},
     {"image_number", GET(in->ImageNumber()), nullptr},
     {"sprite_width", GET(in->SpriteWidth()), nullptr},
     {"sprite_height", GET(in->SpriteHeight()), nullptr},
@@ -158,10 +172,10 @@ const Row kInstanceRows[] = {
 };
 
 // Eight-element layer and view arrays.
-#define LAYER(name, field, conv)                                                         \
-  {name, GGET(double(Layer(r, idx).field)), GSET(Layer(r, idx).field = conv)}
-#define VIEW(name, field, conv)                                                          \
-  {name, GGET(double(View(r, idx).field)), GSET(View(r, idx).field = conv)}
+#define LAYER(name, field, conv) \
+  { name, GGET(double(Layer(r, idx).field)), GSET(Layer(r, idx).field = conv) }
+#define VIEW(name, field, conv) \
+  { name, GGET(double(View(r, idx).field)), GSET(View(r, idx).field = conv) }
 #define REAL (v.Real())
 #define INT (RoundInt32(v.Real()))
 #define BOOL (Flag(v))
@@ -201,7 +215,7 @@ const Row kGlobalRowsA[] = {
     {"instance_count", GGET(double(r.Room() ? r.Room()->InstanceCount() : 0)), nullptr},
     {"instance_id",
      GGET(double(r.Room() && r.Room()->InstanceAt(idx) ? r.Room()->InstanceAt(idx)->id
-                                                        : kOwnerNoone)),
+                                                       : kOwnerNoone)),
      nullptr},
     {"room_width", GGET(double(RoomSettings(r).width)), nullptr},
     {"room_height", GGET(double(RoomSettings(r).height)), nullptr},

@@ -1,9 +1,9 @@
 #include "script/Code_Constant.h"
 
-#include "support/Support_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "support/Support_Text.h"
 
 namespace bk {
 
@@ -52,9 +52,14 @@ bool AddUserConstant(ScriptState& state, std::string_view raw_name, std::string_
 }
 
 void RegisterLanguageConstants(ScriptState& state) {
-  static constexpr struct { const char* name; double value; } kRows[] = {
-    {"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7},
-    {"true", 1}, {"false", 0}, {"pi", 3.141592653589793}, {"ty_real", 0}, {"ty_string", 1},
+  static constexpr struct {
+    const char* name;
+    double value;
+  } kRows[] = {
+      {"self", -1},   {"other", -2},    {"all", -3},
+      {"noone", -4},  {"global", -5},   {"local", -7},
+      {"true", 1},    {"false", 0},     {"pi", 3.141592653589793},
+      {"ty_real", 0}, {"ty_string", 1},
   };
   for (const auto& r : kRows) AddConstant(state, r.name, RValue(r.value));
 }

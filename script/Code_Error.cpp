@@ -15,10 +15,14 @@ std::string FormatCodeError(std::string_view text, bool is_program, int32_t posi
   for (int32_t i = 0; i < position; ++i) {
     char c = text[size_t(i)];
     if (c == '\r') {
-      ++line; column = 0;
+      ++line;
+      column = 0;
     } else if (c == '\n') {
       // An LF right after a CR belongs to that line break; a lone LF starts a line itself.
-      if (i == 0 || text[size_t(i) - 1] != '\r') { ++line; column = 0; }
+      if (i == 0 || text[size_t(i) - 1] != '\r') {
+        ++line;
+        column = 0;
+      }
     } else {
       ++column;
     }
@@ -27,7 +31,10 @@ std::string FormatCodeError(std::string_view text, bool is_program, int32_t posi
   if (is_program) {
     size_t start = 0;
     for (int32_t i = position - 2; i >= 0; --i)
-      if (text[size_t(i)] == '\r') { start = size_t(i) + 1; break; }
+      if (text[size_t(i)] == '\r') {
+        start = size_t(i) + 1;
+        break;
+      }
     size_t end = text.find('\r', start);
     if (end == std::string_view::npos) end = text.size();
     out = "Error in code at line " + std::to_string(line) + ":\r   ";
@@ -49,7 +56,8 @@ void ReportError(ScriptState& state, const CCode& code, int32_t position,
                  std::string_view message) {
   if (state.error.flag) return;
   state.error.flag = true;
-  state.error.text = FormatCodeError(code.Text(), code.Kind() == CCode::kProgram, position, message);
+  state.error.text =
+      FormatCodeError(code.Text(), code.Kind() == CCode::kProgram, position, message);
 }
 
 void SetErrorText(ScriptState& state, std::string text) {
@@ -62,8 +70,10 @@ namespace {
 void AppendWindowText(std::string& area, const std::string& text) {
   area += "\n___________________________________________\n";
   for (char c : text) {
-    if (c == '\r') area += '\n';
-    else if (c != '\n') area += c;
+    if (c == '\r')
+      area += '\n';
+    else if (c != '\n')
+      area += c;
   }
   area += '\n';
 }
@@ -117,9 +127,8 @@ void ShowError(ScriptState& state, const std::string& text, bool fatal) {
 std::string ActionErrorText(const RActionContext& context, std::string_view text, bool fatal) {
   std::string out = fatal ? "FATAL " : "";
   if (context.kind == RActionContext::kEvent) {
-    out += "ERROR in\r\naction number " + std::to_string(context.action_index + 1) +
-           "\r\nof " + context.event_name + "\r\nfor object " + context.object_name +
-           ":\r\n\r\n";
+    out += "ERROR in\r\naction number " + std::to_string(context.action_index + 1) + "\r\nof " +
+           context.event_name + "\r\nfor object " + context.object_name + ":\r\n\r\n";
   } else if (context.kind == RActionContext::kTimeLine) {
     out += "ERROR in\r\naction number " + std::to_string(context.action_index + 1) +
            "\r\nat time step " + std::to_string(context.step) + "\r\nof time line " +

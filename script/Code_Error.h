@@ -12,15 +12,16 @@ namespace bk {
 
 class CCode;
 
-inline void ClearErrorFlag(ScriptState& state) { state.error.flag = false; }
+inline void ClearErrorFlag(ScriptState& state) {
+  state.error.flag = false;
+}
 
 // The formatted compile/run error text for a unit's plain text.
 std::string FormatCodeError(std::string_view text, bool is_program, int32_t position,
                             std::string_view message);
 
 // Records the first error of a compile or run (later ones are ignored while the flag is set).
-void ReportError(ScriptState& state, const CCode& code, int32_t position,
-                 std::string_view message);
+void ReportError(ScriptState& state, const CCode& code, int32_t position, std::string_view message);
 // Records an error with an already formatted text (used for the stacked "In script" text).
 void SetErrorText(ScriptState& state, std::string text);
 
@@ -37,7 +38,8 @@ void ReportActionError(ScriptState& state, std::string_view text, bool fatal);
 // Getters and setters of the built-in variables `error_occurred` and `error_last`, for the
 // runtime's table of built-in variables.
 void ErrorOccurredGet(ScriptState& state, CScriptInstance* inst, int32_t index, RValue& out);
-void ErrorOccurredSet(ScriptState& state, CScriptInstance* inst, int32_t index, const RValue& value);
+void ErrorOccurredSet(ScriptState& state, CScriptInstance* inst, int32_t index,
+                      const RValue& value);
 void ErrorLastGet(ScriptState& state, CScriptInstance* inst, int32_t index, RValue& out);
 void ErrorLastSet(ScriptState& state, CScriptInstance* inst, int32_t index, const RValue& value);
 

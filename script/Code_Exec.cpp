@@ -9,10 +9,14 @@ namespace bk {
 
 // Up to 16 argument values; only the first n are constructed.
 struct ArgBuffer {
-  union { RValue v[kArgumentSlots]; };
+  union {
+    RValue v[kArgumentSlots];
+  };
   int32_t n = 0;
   ArgBuffer() {}
-  ~ArgBuffer() { for (int32_t i = 0; i < n; ++i) v[i].~RValue(); }
+  ~ArgBuffer() {
+    for (int32_t i = 0; i < n; ++i) v[i].~RValue();
+  }
 };
 
 RVariable* Interpreter::LocalSlot(const RToken& n, bool create) {
@@ -67,8 +71,12 @@ bool Interpreter::Read(int32_t owner, const RToken& n, int32_t index, RValue& ou
   const int32_t id = n.value;
   switch (owner) {
     case kOwnerImplicit:
-    case kOwnerSelf: GetBuiltin(st_, id, cx_.self, index, out); return true;
-    case kOwnerOther: GetBuiltin(st_, id, cx_.other, index, out); return true;
+    case kOwnerSelf:
+      GetBuiltin(st_, id, cx_.self, index, out);
+      return true;
+    case kOwnerOther:
+      GetBuiltin(st_, id, cx_.other, index, out);
+      return true;
     default:
       if (owner == kOwnerAll || owner >= 0) return TargetGet(st_, owner, id, index, out);
       return false;
@@ -83,8 +91,10 @@ bool Interpreter::Write(int32_t owner, const RToken& n, int32_t index, const RVa
   const int32_t id = n.value;
   switch (owner) {
     case kOwnerImplicit:
-    case kOwnerSelf: return SetBuiltin(st_, id, cx_.self, index, value);
-    case kOwnerOther: return SetBuiltin(st_, id, cx_.other, index, value);
+    case kOwnerSelf:
+      return SetBuiltin(st_, id, cx_.self, index, value);
+    case kOwnerOther:
+      return SetBuiltin(st_, id, cx_.other, index, value);
     default:
       if (owner == kOwnerAll || owner >= 0) return TargetSet(st_, owner, id, index, value);
       return false;
@@ -141,13 +151,19 @@ bool Interpreter::Eval(const RToken& n, RValue& out) {
     case kNodeBinary:
       if (n.num) {
         const RNum r = n.num(*this, n);
-        if (r.ok) { out.SetReal(r.value); return true; }
+        if (r.ok) {
+          out.SetReal(r.value);
+          return true;
+        }
       }
       return Binary(n, out);
     case kNodeVariable: {
       if (n.num) {
         const RNum r = n.num(*this, n);
-        if (r.ok) { out.SetReal(r.value); return true; }
+        if (r.ok) {
+          out.SetReal(r.value);
+          return true;
+        }
       }
       int32_t owner, index;
       if (!Locate(n, owner, index)) return false;
@@ -318,14 +334,24 @@ bool Interpreter::Call(const RToken& n, RValue& out) {
 // The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
 // variable with a pure right side; false leaves everything to the general path.
 static inline bool RealAssign(int32_t op, RValue& slot, double d, bool exists) {
-  if (op == kTokAssign) { slot.SetReal(d); return true; }
+  if (op == kTokAssign) {
+    slot.SetReal(d);
+    return true;
+  }
   if (!exists || !slot.IsReal()) return false;
   double out;
   switch (op) {
-    case kTokAddAssign: RealOperate<kOpAdd>(slot.RawReal(), d, out); break;
-    case kTokSubAssign: RealOperate<kOpSub>(slot.RawReal(), d, out); break;
-    case kTokMulAssign: RealOperate<kOpMul>(slot.RawReal(), d, out); break;
-    default: return false;
+    case kTokAddAssign:
+      RealOperate<kOpAdd>(slot.RawReal(), d, out);
+      break;
+    case kTokSubAssign:
+      RealOperate<kOpSub>(slot.RawReal(), d, out);
+      break;
+    case kTokMulAssign:
+      RealOperate<kOpMul>(slot.RawReal(), d, out);
+      break;
+    default:
+      return false;
   }
   slot.SetReal(out);
   return true;
@@ -373,8 +399,10 @@ int32_t Interpreter::Assign(const RToken& n) {
   const RValue* peeked = Peek(rhs);
   if (!peeked) {
     double d;
-    if (rhs.pure && NumLeaf(rhs, d)) value_store.SetReal(d);
-    else if (!Eval(rhs, value_store)) return kExecError;
+    if (rhs.pure && NumLeaf(rhs, d))
+      value_store.SetReal(d);
+    else if (!Eval(rhs, value_store))
+      return kExecError;
     peeked = &value_store;
   }
   // A value read in place from a store must be copied before any write could move it.
@@ -387,7 +415,8 @@ int32_t Interpreter::Assign(const RToken& n) {
   };
   if (n.value == kTokAssign) {
     const RValue& value = stable();
-    if (!Write(owner, target, index, value)) return ErrorCode(target.position, "Cannot assign to the variable");
+    if (!Write(owner, target, index, value))
+      return ErrorCode(target.position, "Cannot assign to the variable");
     return kExecNormal;
   }
   const int32_t op = AssignmentOperator(n.value);
@@ -409,7 +438,8 @@ int32_t Interpreter::Assign(const RToken& n) {
   RValue current;
   if (!ReadChecked(owner, target, index, current)) return kExecError;
   if (const char* msg = BinaryOperate(op, current, value)) return ErrorCode(n.position, msg);
-  if (!Write(owner, target, index, current)) return ErrorCode(target.position, "Cannot assign to the variable");
+  if (!Write(owner, target, index, current))
+    return ErrorCode(target.position, "Cannot assign to the variable");
   return kExecNormal;
 }
 
@@ -428,12 +458,18 @@ int32_t Interpreter::With(const RToken& n) {
   };
   switch (target) {
     case kOwnerSelf:
-    case kOwnerImplicit: return single(self, self);
-    case kOwnerOther: return single(other, self);
-    case kOwnerNoone: return kExecNormal;
-    case kOwnerGlobal: return ErrorCode(t.position, "Cannot use global in with statement.");
-    case kOwnerLocal: return ErrorCode(t.position, "Cannot use local in with statement.");
-    default: break;
+    case kOwnerImplicit:
+      return single(self, self);
+    case kOwnerOther:
+      return single(other, self);
+    case kOwnerNoone:
+      return kExecNormal;
+    case kOwnerGlobal:
+      return ErrorCode(t.position, "Cannot use global in with statement.");
+    case kOwnerLocal:
+      return ErrorCode(t.position, "Cannot use local in with statement.");
+    default:
+      break;
   }
   if (target >= kFirstInstanceId) {
     CScriptInstance* inst = st_.Host().FindInstance(target);
@@ -494,25 +530,35 @@ int32_t Interpreter::Repeat(const RToken& n) {
 
 int32_t Interpreter::StatementSwitch(const RToken& n) {
   switch (n.kind) {
-    case kTokExit: return kExecExit;
-    case kTokBreak: return kExecBreak;
-    case kTokContinue: return kExecContinue;
-    case kTokWith: return With(n);
-    case kTokSwitch: return Switch(n);
-    case kTokVar: return kExecNormal;
+    case kTokExit:
+      return kExecExit;
+    case kTokBreak:
+      return kExecBreak;
+    case kTokContinue:
+      return kExecContinue;
+    case kTokWith:
+      return With(n);
+    case kTokSwitch:
+      return Switch(n);
+    case kTokVar:
+      return kExecNormal;
     case kTokGlobalvar:
       for (const RToken& c : n.children) DeclareGlobal(st_, int32_t(c.constant.Real()));
       return kExecNormal;
-    case kTokCase: return ErrorCode(n.position, "Case statement only allowed inside switch statement.");
-    case kTokDefault: return ErrorCode(n.position, "Default statement only allowed inside switch statement.");
-    default: return ErrorCode(n.position, "Statement expected.");
+    case kTokCase:
+      return ErrorCode(n.position, "Case statement only allowed inside switch statement.");
+    case kTokDefault:
+      return ErrorCode(n.position, "Default statement only allowed inside switch statement.");
+    default:
+      return ErrorCode(n.position, "Statement expected.");
   }
 }
 
 namespace {
 
-[[gnu::always_inline]] inline bool RunHere(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
-             RValue& result) {
+[[gnu::always_inline]] inline bool RunHere(ScriptState& state, CScriptInstance* self,
+                                           CScriptInstance* other, const CCode& code,
+                                           RValue& result) {
   ClearErrorFlag(state);
   if (!code.Compiled()) {
     ReportError(state, code, 0, "Internal Error: Executing non-compiled code.");
@@ -529,10 +575,14 @@ namespace {
   // The local slots: a few live on the native stack, more on the heap.
   constexpr int32_t kStackSlots = 8;
   struct StackSlots {
-    union { RVariable v[kStackSlots]; };
+    union {
+      RVariable v[kStackSlots];
+    };
     int32_t n = 0;
     StackSlots() {}
-    ~StackSlots() { for (int32_t i = 0; i < n; ++i) v[i].~RVariable(); }
+    ~StackSlots() {
+      for (int32_t i = 0; i < n; ++i) v[i].~RVariable();
+    }
   } stack_slots;
   std::unique_ptr<RVariable[]> heap_slots;
   RExecContext cx{self, other, nullptr, nullptr, &code, &result};
@@ -625,16 +675,15 @@ bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScri
   return ok;
 }
 
-bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
-                CScriptInstance* other, const RValue* args, int32_t argc, RValue& result) {
+bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self, CScriptInstance* other,
+                const RValue* args, int32_t argc, RValue& result) {
   CCode* code = state.Host().ScriptCode(script);
   if (!code) return false;
   return CallScriptCode(state, script, *code, self, other, args, argc, result, false);
 }
 
-bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self,
-                  CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
-                  bool take_args) {
+bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self, CScriptInstance* other,
+                  const RValue* args, int32_t argc, RValue& result, bool take_args) {
   return CallIndex(state, index, self, other, args, argc, result, take_args);
 }
 
@@ -646,8 +695,8 @@ bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* ot
   return false;
 }
 
-bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
-              const CCode& code, RValue& result) {
+bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+              RValue& result) {
   if (Run(state, self, other, code, result)) return true;
   result.SetString("ERROR");
   return false;

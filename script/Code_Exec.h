@@ -12,7 +12,13 @@
 namespace bk {
 
 // Statement results.
-enum : int32_t { kExecNormal = 0, kExecError = -1, kExecExit = -2, kExecBreak = -3, kExecContinue = -4 };
+enum : int32_t {
+  kExecNormal = 0,
+  kExecError = -1,
+  kExecExit = -2,
+  kExecBreak = -3,
+  kExecContinue = -4
+};
 
 // Bound on nested runs of all kinds (script calls are bounded lower, in Code_Function.h).
 constexpr int32_t kMaxRunDepth = 50000;
@@ -34,7 +40,7 @@ bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScri
                     CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
                     bool take_args);
 // Run; a failure makes the result the string "ERROR".
-bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
-              const CCode& code, RValue& result);
+bool Evaluate(ScriptState& state, CScriptInstance* self, CScriptInstance* other, const CCode& code,
+              RValue& result);
 
 }  // namespace bk

@@ -8,10 +8,16 @@ namespace bk {
 
 namespace {
 
-inline RNum Fail() { return {0.0, false}; }
+inline RNum Fail() {
+  return {0.0, false};
+}
 
-RNum NumFail(Interpreter&, const RToken&) { return Fail(); }
-RNum NumConst(Interpreter&, const RToken& n) { return {n.real, true}; }
+RNum NumFail(Interpreter&, const RToken&) {
+  return Fail();
+}
+RNum NumConst(Interpreter&, const RToken& n) {
+  return {n.real, true};
+}
 RNum NumGeneric(Interpreter& in, const RToken& n) {
   double d;
   if (!in.Num(n, d)) return Fail();
@@ -24,7 +30,9 @@ inline RNum SlotValue(Interpreter& in, const RToken& n) {
   if (v.id == 0 || !v.value.IsReal()) return Fail();
   return {v.value.RawReal(), true};
 }
-RNum NumSlot(Interpreter& in, const RToken& n) { return SlotValue(in, n); }
+RNum NumSlot(Interpreter& in, const RToken& n) {
+  return SlotValue(in, n);
+}
 
 // `argumentN` read through self, other or without owner, its slot known after compiling.
 inline RNum ArgumentValue(Interpreter& in, const RToken& n) {
@@ -34,7 +42,9 @@ inline RNum ArgumentValue(Interpreter& in, const RToken& n) {
   if (!a.IsReal()) return Fail();
   return {a.RawReal(), true};
 }
-RNum NumArgumentSlot(Interpreter& in, const RToken& n) { return ArgumentValue(in, n); }
+RNum NumArgumentSlot(Interpreter& in, const RToken& n) {
+  return ArgumentValue(in, n);
+}
 
 RNum NumArgument(Interpreter& in, const RToken& n) {
   if (const RValue* a = in.ArgumentSlot(n.value)) {
@@ -94,27 +104,49 @@ RNum NumBinary(Interpreter& in, const RToken& n) {
 template <class L, class R>
 NumFn BinaryFor(int32_t op) {
   switch (op) {
-    case kOpAdd: return &NumBinary<kOpAdd, L, R>;
-    case kOpSub: return &NumBinary<kOpSub, L, R>;
-    case kOpMul: return &NumBinary<kOpMul, L, R>;
-    case kOpDivide: return &NumBinary<kOpDivide, L, R>;
-    case kOpDiv: return &NumBinary<kOpDiv, L, R>;
-    case kOpMod: return &NumBinary<kOpMod, L, R>;
-    case kOpLess: return &NumBinary<kOpLess, L, R>;
-    case kOpLessEqual: return &NumBinary<kOpLessEqual, L, R>;
-    case kOpGreater: return &NumBinary<kOpGreater, L, R>;
-    case kOpGreaterEqual: return &NumBinary<kOpGreaterEqual, L, R>;
-    case kOpEqual: case kTokAssign: return &NumBinary<kOpEqual, L, R>;
-    case kOpNotEqual: return &NumBinary<kOpNotEqual, L, R>;
-    case kOpAnd: return &NumBinary<kOpAnd, L, R>;
-    case kOpOr: return &NumBinary<kOpOr, L, R>;
-    case kOpXor: return &NumBinary<kOpXor, L, R>;
-    case kOpBitOr: return &NumBinary<kOpBitOr, L, R>;
-    case kOpBitAnd: return &NumBinary<kOpBitAnd, L, R>;
-    case kOpBitXor: return &NumBinary<kOpBitXor, L, R>;
-    case kOpShiftLeft: return &NumBinary<kOpShiftLeft, L, R>;
-    case kOpShiftRight: return &NumBinary<kOpShiftRight, L, R>;
-    default: return &NumGeneric;
+    case kOpAdd:
+      return &NumBinary<kOpAdd, L, R>;
+    case kOpSub:
+      return &NumBinary<kOpSub, L, R>;
+    case kOpMul:
+      return &NumBinary<kOpMul, L, R>;
+    case kOpDivide:
+      return &NumBinary<kOpDivide, L, R>;
+    case kOpDiv:
+      return &NumBinary<kOpDiv, L, R>;
+    case kOpMod:
+      return &NumBinary<kOpMod, L, R>;
+    case kOpLess:
+      return &NumBinary<kOpLess, L, R>;
+    case kOpLessEqual:
+      return &NumBinary<kOpLessEqual, L, R>;
+    case kOpGreater:
+      return &NumBinary<kOpGreater, L, R>;
+    case kOpGreaterEqual:
+      return &NumBinary<kOpGreaterEqual, L, R>;
+    case kOpEqual:
+    case kTokAssign:
+      return &NumBinary<kOpEqual, L, R>;
+    case kOpNotEqual:
+      return &NumBinary<kOpNotEqual, L, R>;
+    case kOpAnd:
+      return &NumBinary<kOpAnd, L, R>;
+    case kOpOr:
+      return &NumBinary<kOpOr, L, R>;
+    case kOpXor:
+      return &NumBinary<kOpXor, L, R>;
+    case kOpBitOr:
+      return &NumBinary<kOpBitOr, L, R>;
+    case kOpBitAnd:
+      return &NumBinary<kOpBitAnd, L, R>;
+    case kOpBitXor:
+      return &NumBinary<kOpBitXor, L, R>;
+    case kOpShiftLeft:
+      return &NumBinary<kOpShiftLeft, L, R>;
+    case kOpShiftRight:
+      return &NumBinary<kOpShiftRight, L, R>;
+    default:
+      return &NumGeneric;
   }
 }
 
@@ -140,7 +172,10 @@ inline bool IndexOf(const RNum d, int32_t& out) {
   if (!d.ok) return false;
   if (d.value >= 0 && d.value < double(kArrayDimension)) {
     const int32_t t = int32_t(d.value);
-    if (double(t) == d.value) { out = t; return true; }
+    if (double(t) == d.value) {
+      out = t;
+      return true;
+    }
   }
   const int64_t r = RoundReal(d.value);
   if (r < 0 || r >= kArrayDimension) return false;
@@ -172,7 +207,9 @@ RNum NumLocalElement(Interpreter& in, const RToken& n) {
   return {p->RawReal(), true};
 }
 
-int32_t ExecGeneric(Interpreter& in, const RToken& n) { return in.StatementSwitch(n); }
+int32_t ExecGeneric(Interpreter& in, const RToken& n) {
+  return in.StatementSwitch(n);
+}
 
 int32_t ExecBlock(Interpreter& in, const RToken& n) {
   for (const RToken& c : n.children) {
@@ -191,12 +228,17 @@ int32_t ExecBlock1(Interpreter& in, const RToken& n) {
 inline bool Truth(Interpreter& in, const RToken& c, const char* message, bool& truth) {
   if (c.num) {
     const RNum r = c.num(in, c);
-    if (r.ok) { truth = IsTrue(r.value); return true; }
+    if (r.ok) {
+      truth = IsTrue(r.value);
+      return true;
+    }
   }
   return in.Condition(c, message, truth);
 }
 
-inline int32_t RunStatement(Interpreter& in, const RToken& c) { return c.exec(in, c); }
+inline int32_t RunStatement(Interpreter& in, const RToken& c) {
+  return c.exec(in, c);
+}
 
 int32_t ExecIf(Interpreter& in, const RToken& n) {
   const RToken* c = n.children.data();
@@ -292,25 +334,37 @@ ExecFn ChooseFor(const RToken& n) {
     return &ExecFor;
   if (step.value != kTokAddAssign && step.value != kTokSubAssign) return &ExecFor;
   const RToken& target = step.children[0];
-  if (target.kind != kNodeSimpleVariable || target.slot != var.slot || !real_constant(step.children[1]))
+  if (target.kind != kNodeSimpleVariable || target.slot != var.slot ||
+      !real_constant(step.children[1]))
     return &ExecFor;
   switch (cond.value) {
-    case kOpLess: return &ExecForCounting<kOpLess>;
-    case kOpLessEqual: return &ExecForCounting<kOpLessEqual>;
-    case kOpGreater: return &ExecForCounting<kOpGreater>;
-    case kOpGreaterEqual: return &ExecForCounting<kOpGreaterEqual>;
-    case kOpNotEqual: return &ExecForCounting<kOpNotEqual>;
-    default: return &ExecFor;
+    case kOpLess:
+      return &ExecForCounting<kOpLess>;
+    case kOpLessEqual:
+      return &ExecForCounting<kOpLessEqual>;
+    case kOpGreater:
+      return &ExecForCounting<kOpGreater>;
+    case kOpGreaterEqual:
+      return &ExecForCounting<kOpGreaterEqual>;
+    case kOpNotEqual:
+      return &ExecForCounting<kOpNotEqual>;
+    default:
+      return &ExecFor;
   }
 }
 
-int32_t ExecRepeat(Interpreter& in, const RToken& n) { return in.Repeat(n); }
+int32_t ExecRepeat(Interpreter& in, const RToken& n) {
+  return in.Repeat(n);
+}
 
 int32_t ExecReturn(Interpreter& in, const RToken& n) {
   const RToken& c = n.children[0];
   if (c.num) {
     const RNum r = c.num(in, c);
-    if (r.ok) { in.cx_.result->SetReal(r.value); return kExecExit; }
+    if (r.ok) {
+      in.cx_.result->SetReal(r.value);
+      return kExecExit;
+    }
   }
   if (!in.Eval(c, *in.cx_.result)) return kExecError;
   return kExecExit;
@@ -327,8 +381,12 @@ int32_t ExecAssignSlotValue(Interpreter& in, const RToken& n) {
   v.id = target.value;
   return kExecNormal;
 }
-int32_t ExecCall(Interpreter& in, const RToken& n) { return in.CallStatement(n); }
-int32_t ExecAssign(Interpreter& in, const RToken& n) { return in.Assign(n); }
+int32_t ExecCall(Interpreter& in, const RToken& n) {
+  return in.CallStatement(n);
+}
+int32_t ExecAssign(Interpreter& in, const RToken& n) {
+  return in.Assign(n);
+}
 
 template <int Op>
 inline void AssignReal(RValue& slot, double d) {
@@ -401,17 +459,29 @@ int32_t ExecAssignLocalElement(Interpreter& in, const RToken& n) {
 template <template <int> class F>
 ExecFn AssignFor(int32_t op) {
   switch (op) {
-    case kTokAssign: return &F<kTokAssign>::Run;
-    case kTokAddAssign: return &F<kTokAddAssign>::Run;
-    case kTokSubAssign: return &F<kTokSubAssign>::Run;
-    case kTokMulAssign: return &F<kTokMulAssign>::Run;
-    default: return &ExecAssign;
+    case kTokAssign:
+      return &F<kTokAssign>::Run;
+    case kTokAddAssign:
+      return &F<kTokAddAssign>::Run;
+    case kTokSubAssign:
+      return &F<kTokSubAssign>::Run;
+    case kTokMulAssign:
+      return &F<kTokMulAssign>::Run;
+    default:
+      return &ExecAssign;
   }
 }
-template <class R> struct AssignSlotOf {
-  template <int Op> struct F { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSlot<Op, R>(in, n); } };
+template <class R>
+struct AssignSlotOf {
+  template <int Op>
+  struct F {
+    static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSlot<Op, R>(in, n); }
+  };
 };
-template <int Op> struct AssignSelfF { static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); } };
+template <int Op>
+struct AssignSelfF {
+  static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); }
+};
 
 bool IsLocalArray(const RToken& v, int32_t dims) {
   return v.kind == kNodeVariable && v.const_owner && v.owner == kOwnerLocal && v.slot >= 0 &&
@@ -432,16 +502,22 @@ NumFn ChooseNum(const RToken& n) {
       return &NumGeneric;
     case kNodeUnary:
       switch (n.value) {
-        case kOpNot: return &NumUnary<kOpNot>;
-        case kOpSub: return &NumUnary<kOpSub>;
-        case kOpAdd: return &NumUnary<kOpAdd>;
-        case kOpBitNot: return &NumUnary<kOpBitNot>;
-        default: return &NumGeneric;
+        case kOpNot:
+          return &NumUnary<kOpNot>;
+        case kOpSub:
+          return &NumUnary<kOpSub>;
+        case kOpAdd:
+          return &NumUnary<kOpAdd>;
+        case kOpBitNot:
+          return &NumUnary<kOpBitNot>;
+        default:
+          return &NumGeneric;
       }
     case kNodeBinary: {
       const RToken& l = n.children[0];
       const RToken& r = n.children[1];
-      if (l.kind == kNodeSimpleVariable && l.slot >= 0) return BinaryForLeft<OperandSlot>(n.value, r);
+      if (l.kind == kNodeSimpleVariable && l.slot >= 0)
+        return BinaryForLeft<OperandSlot>(n.value, r);
       if (IsArgumentRead(l)) return BinaryForLeft<OperandArgument>(n.value, r);
       return BinaryForLeft<OperandAny>(n.value, r);
     }
@@ -456,14 +532,22 @@ NumFn ChooseNum(const RToken& n) {
 
 ExecFn ChooseExec(const RToken& n) {
   switch (n.kind) {
-    case kNodeBlock: return n.children.size() == 1 ? &ExecBlock1 : &ExecBlock;
-    case kTokIf: return &ExecIf;
-    case kTokWhile: return &ExecWhile;
-    case kTokDo: return &ExecDo;
-    case kTokFor: return ChooseFor(n);
-    case kTokRepeat: return &ExecRepeat;
-    case kTokReturn: return &ExecReturn;
-    case kNodeCall: return &ExecCall;
+    case kNodeBlock:
+      return n.children.size() == 1 ? &ExecBlock1 : &ExecBlock;
+    case kTokIf:
+      return &ExecIf;
+    case kTokWhile:
+      return &ExecWhile;
+    case kTokDo:
+      return &ExecDo;
+    case kTokFor:
+      return ChooseFor(n);
+    case kTokRepeat:
+      return &ExecRepeat;
+    case kTokReturn:
+      return &ExecReturn;
+    case kNodeCall:
+      return &ExecCall;
     case kNodeAssign: {
       const RToken& target = n.children[0];
       const RToken& rhs = n.children[1];
@@ -492,7 +576,8 @@ ExecFn ChooseExec(const RToken& n) {
         return &ExecAssignLocalElement<2>;
       return &ExecAssign;
     }
-    default: return &ExecGeneric;
+    default:
+      return &ExecGeneric;
   }
 }
 

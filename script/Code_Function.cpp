@@ -19,14 +19,21 @@ int32_t RegisterFunction(ScriptState& state, std::string_view name, BuiltinHandl
 }
 
 void RegisterFunctions(ScriptState& state, std::span<const RFunctionRow> rows, void* data) {
-  for (const RFunctionRow& r : rows) RegisterFunction(state, r.name, r.handler, r.argument_count, data);
+  for (const RFunctionRow& r : rows)
+    RegisterFunction(state, r.name, r.handler, r.argument_count, data);
 }
 
 bool FindFunction(ScriptState& state, std::string_view name, int32_t& index) {
   int32_t s = state.Host().FindScript(name);
-  if (s >= 0) { index = kFirstScriptFunction + s; return true; }
+  if (s >= 0) {
+    index = kFirstScriptFunction + s;
+    return true;
+  }
   int32_t e = state.Host().FindExtensionFunction(name);
-  if (e >= 0) { index = kFirstExtensionFunction + e; return true; }
+  if (e >= 0) {
+    index = kFirstExtensionFunction + e;
+    return true;
+  }
   auto it = state.function_ids.find(name);
   if (it == state.function_ids.end()) return false;
   index = it->second;
@@ -34,9 +41,11 @@ bool FindFunction(ScriptState& state, std::string_view name, int32_t& index) {
 }
 
 int32_t ArgumentCount(ScriptState& state, int32_t index) {
-  if (index >= kFirstExtensionFunction) return state.Host().ExtensionArgumentCount(index - kFirstExtensionFunction);
+  if (index >= kFirstExtensionFunction)
+    return state.Host().ExtensionArgumentCount(index - kFirstExtensionFunction);
   if (index >= kFirstScriptFunction) return -1;
-  if (index >= 0 && index < int32_t(state.functions.size())) return state.functions[size_t(index)].argument_count;
+  if (index >= 0 && index < int32_t(state.functions.size()))
+    return state.functions[size_t(index)].argument_count;
   return -100;
 }
 
@@ -46,7 +55,10 @@ bool CompileAllScripts(ScriptState& state) {
     CCode* code = state.Host().ScriptCode(i);
     if (!code || code->Compiled()) continue;
     if (!code->Compile(state)) {
-      ShowError(state, "COMPILATION ERROR in Script: " + state.Host().ScriptName(i) + "\r" + state.error.text, true);
+      ShowError(
+          state,
+          "COMPILATION ERROR in Script: " + state.Host().ScriptName(i) + "\r" + state.error.text,
+          true);
       return false;
     }
   }
@@ -77,7 +89,8 @@ namespace {
 template <int... N>
 void RegisterArgumentN(ScriptState& state, std::integer_sequence<int, N...>) {
   (RegisterBuiltinVariable(state, "argument" + std::to_string(N), &ArgumentNGet<N>,
-                           &ArgumentNSet<N>, true), ...);
+                           &ArgumentNSet<N>, true),
+   ...);
 }
 
 }  // namespace

@@ -49,19 +49,20 @@ int32_t ArgumentCount(ScriptState& state, int32_t index);
 // Calls a script: saves the argument slots, fills them (missing ones the real 0), runs the
 // script (a failure makes the result "ERROR" and stacks "In script NAME:" above the error
 // text) and restores the slots. False for a missing script or a failed run.
-bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self,
-                CScriptInstance* other, const RValue* args, int32_t argc, RValue& result);
+bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self, CScriptInstance* other,
+                const RValue* args, int32_t argc, RValue& result);
 
 // Calls a function by its index: a built-in (0..), a script (kFirstScriptFunction + slot) or
 // an extension function (kFirstExtensionFunction + index), with argc argument values. A
 // built-in may read 16 values, so for one args holds 16 (the unused ones the real 0).
 // take_args: the argument values may be moved from. The result is cleared first. False for
 // an index that names no function and for a script or extension function whose run failed.
-bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self,
-                  CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
-                  bool take_args = false);
+bool CallFunction(ScriptState& state, int32_t index, CScriptInstance* self, CScriptInstance* other,
+                  const RValue* args, int32_t argc, RValue& result, bool take_args = false);
 // True when index names a built-in function (registered or not).
-constexpr bool IsBuiltinIndex(int32_t index) { return index >= 0 && index < kFirstScriptFunction; }
+constexpr bool IsBuiltinIndex(int32_t index) {
+  return index >= 0 && index < kFirstScriptFunction;
+}
 
 // Compiles every existing script in slot order (game start). The first failure shows
 // "COMPILATION ERROR in Script: " + name + CR + the error text as a fatal error and gives false.

@@ -15,8 +15,8 @@ namespace bk {
 struct RExecContext {
   CScriptInstance* self;
   CScriptInstance* other;
-  std::unique_ptr<CVariableList> locals;   // `local` variables without a slot
-  RVariable* slots;                        // the unit's local slots (id 0 = not written yet)
+  std::unique_ptr<CVariableList> locals;  // `local` variables without a slot
+  RVariable* slots;                       // the unit's local slots (id 0 = not written yet)
   const CCode* code;
   RValue* result;
 };
@@ -71,7 +71,10 @@ class Interpreter {
     return ReadFailed(n, index, out);
   }
   bool ReadFailed(const RToken& n, int32_t index, RValue& out) {
-    if (st_.uninitialized_as_zero) { out.Clear(); return true; }
+    if (st_.uninitialized_as_zero) {
+      out.Clear();
+      return true;
+    }
     std::string msg = "Unknown variable " + VariableName(st_, n.value);
     if (index != 0) msg += " or array index out of bounds";
     return Error(n.position, msg);
@@ -108,7 +111,10 @@ class Interpreter {
   bool Condition(const RToken& n, const char* message, bool& truth) {
     if (n.num) {
       const RNum r = n.num(*this, n);
-      if (r.ok) { truth = IsTrue(r.value); return true; }
+      if (r.ok) {
+        truth = IsTrue(r.value);
+        return true;
+      }
     }
     if (n.kind == kNodeBinary && n.value >= kOpLess && n.value <= kOpGreater) {
       const RValue* a = Peek(n.children[0]);
@@ -129,7 +135,8 @@ class Interpreter {
   RExecContext& cx_;
 };
 
-inline const RValue* Interpreter::Lookup(int32_t owner, const RToken& n, int32_t index, bool& plain) {
+inline const RValue* Interpreter::Lookup(int32_t owner, const RToken& n, int32_t index,
+                                         bool& plain) {
   const int32_t id = n.value;
   plain = true;
   switch (owner) {

@@ -42,8 +42,7 @@ constexpr Substitution kSubstitution = MakeSubstitution();
 CCode::CCode(std::string_view text, bool is_expression)
     : kind_(is_expression ? kExpression : kProgram) {
   text_.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    text_[i] = char(kSubstitution.forward[uint8_t(text[i])]);
+  for (size_t i = 0; i < text.size(); ++i) text_[i] = char(kSubstitution.forward[uint8_t(text[i])]);
 }
 
 std::string CCode::Text() const {
@@ -90,22 +89,43 @@ namespace {
 void DumpNode(const ScriptState& state, const RToken& n, int depth, std::string& out) {
   out.append(size_t(depth) * 2, ' ');
   switch (n.kind) {
-    case kNodeEmptyProgram: out += "empty program"; break;
-    case kNodeNone: out += "no statement"; break;
+    case kNodeEmptyProgram:
+      out += "empty program";
+      break;
+    case kNodeNone:
+      out += "no statement";
+      break;
     case kNodeConstant:
-      if (n.constant.IsString()) out += "string \"" + n.constant.ToStdString() + "\"";
-      else out += "real " + std::to_string(n.constant.RawReal());
+      if (n.constant.IsString())
+        out += "string \"" + n.constant.ToStdString() + "\"";
+      else
+        out += "real " + std::to_string(n.constant.RawReal());
       break;
-    case kNodeCall: out += "call " + std::to_string(n.value); break;
-    case kNodeVariable: out += "variable " + VariableName(state, n.value); break;
+    case kNodeCall:
+      out += "call " + std::to_string(n.value);
+      break;
+    case kNodeVariable:
+      out += "variable " + VariableName(state, n.value);
+      break;
     case kNodeSimpleVariable:
-      out += "simple variable " + VariableName(state, n.value) + " owner " + std::to_string(n.owner);
+      out +=
+          "simple variable " + VariableName(state, n.value) + " owner " + std::to_string(n.owner);
       break;
-    case kNodeAssign: out += "assign op " + std::to_string(n.value); break;
-    case kNodeBlock: out += "block"; break;
-    case kNodeUnary: out += "unary op " + std::to_string(n.value); break;
-    case kNodeBinary: out += "binary op " + std::to_string(n.value); break;
-    default: out += "statement " + std::to_string(n.kind); break;
+    case kNodeAssign:
+      out += "assign op " + std::to_string(n.value);
+      break;
+    case kNodeBlock:
+      out += "block";
+      break;
+    case kNodeUnary:
+      out += "unary op " + std::to_string(n.value);
+      break;
+    case kNodeBinary:
+      out += "binary op " + std::to_string(n.value);
+      break;
+    default:
+      out += "statement " + std::to_string(n.kind);
+      break;
   }
   out += " @" + std::to_string(n.position) + "\n";
   for (const RToken& c : n.children) DumpNode(state, c, depth + 1, out);

@@ -17,9 +17,16 @@ namespace bk {
 
 // Node kinds of the syntax tree (besides the statement keyword codes 13..30).
 enum NodeKind : int32_t {
-  kNodeEmptyProgram = -2, kNodeNone = -1, kNodeConstant = 5, kNodeCall = 6,
-  kNodeVariable = 7, kNodeSimpleVariable = 8, kNodeAssign = 101, kNodeBlock = 1000,
-  kNodeUnary = 1010, kNodeBinary = 1011
+  kNodeEmptyProgram = -2,
+  kNodeNone = -1,
+  kNodeConstant = 5,
+  kNodeCall = 6,
+  kNodeVariable = 7,
+  kNodeSimpleVariable = 8,
+  kNodeAssign = 101,
+  kNodeBlock = 1000,
+  kNodeUnary = 1010,
+  kNodeBinary = 1011
 };
 
 // Limits against hostile input: nesting of the parser and height of the tree.

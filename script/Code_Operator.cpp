@@ -30,19 +30,32 @@ static std::string Repeat(std::string_view s, double count) {
 // The words of a type error for each operator that takes only reals.
 static const char* WrongTypes(int32_t op) {
   switch (op) {
-    case kOpSub: return "Wrong type of arguments to -.";
-    case kOpDivide: return "Wrong type of arguments to /.";
-    case kOpDiv: return "Wrong type of arguments to div.";
-    case kOpMod: return "Wrong type of arguments to mod.";
-    case kOpAnd: return "Wrong type of arguments for &&.";
-    case kOpOr: return "Wrong type of arguments for ||.";
-    case kOpXor: return "Wrong type of arguments for ^^.";
-    case kOpBitOr: return "Wrong type of arguments for |.";
-    case kOpBitAnd: return "Wrong type of arguments for &.";
-    case kOpBitXor: return "Wrong type of arguments for ^.";
-    case kOpShiftLeft: return "Wrong type of arguments for <<.";
-    case kOpShiftRight: return "Wrong type of arguments for >>.";
-    default: return "Internal error: unknown binary operator.";
+    case kOpSub:
+      return "Wrong type of arguments to -.";
+    case kOpDivide:
+      return "Wrong type of arguments to /.";
+    case kOpDiv:
+      return "Wrong type of arguments to div.";
+    case kOpMod:
+      return "Wrong type of arguments to mod.";
+    case kOpAnd:
+      return "Wrong type of arguments for &&.";
+    case kOpOr:
+      return "Wrong type of arguments for ||.";
+    case kOpXor:
+      return "Wrong type of arguments for ^^.";
+    case kOpBitOr:
+      return "Wrong type of arguments for |.";
+    case kOpBitAnd:
+      return "Wrong type of arguments for &.";
+    case kOpBitXor:
+      return "Wrong type of arguments for ^.";
+    case kOpShiftLeft:
+      return "Wrong type of arguments for <<.";
+    case kOpShiftRight:
+      return "Wrong type of arguments for >>.";
+    default:
+      return "Internal error: unknown binary operator.";
   }
 }
 
@@ -55,14 +68,21 @@ const char* BinaryOperate(int32_t op, RValue& left, const RValue& right) {
     }
     // No real result: a division by 0 or an operator that is not binary.
     switch (op) {
-      case kOpDivide: case kOpDiv: return "Division by 0.";
-      case kOpMod: return "Modulo by 0.";
-      default: return "Internal error: unknown binary operator.";
+      case kOpDivide:
+      case kOpDiv:
+        return "Division by 0.";
+      case kOpMod:
+        return "Modulo by 0.";
+      default:
+        return "Internal error: unknown binary operator.";
     }
   }
   switch (op) {
     case kOpAdd:
-      if (left.IsString() && right.IsString()) { left.Append(right.String()); return nullptr; }
+      if (left.IsString() && right.IsString()) {
+        left.Append(right.String());
+        return nullptr;
+      }
       return "Wrong type of arguments to +.";
     case kOpMul:
       if (left.IsReal() && right.IsString()) {
@@ -70,8 +90,13 @@ const char* BinaryOperate(int32_t op, RValue& left, const RValue& right) {
         return nullptr;
       }
       return "Wrong type of arguments to *.";
-    case kOpLess: case kOpLessEqual: case kOpEqual: case kTokAssign: case kOpNotEqual:
-    case kOpGreaterEqual: case kOpGreater:
+    case kOpLess:
+    case kOpLessEqual:
+    case kOpEqual:
+    case kTokAssign:
+    case kOpNotEqual:
+    case kOpGreaterEqual:
+    case kOpGreater:
       if (left.Kind() != right.Kind()) return "Cannot compare arguments.";
       left.SetReal(CompareHolds(op, CompareDifference(left, right)) ? 1.0 : 0.0);
       return nullptr;

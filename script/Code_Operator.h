@@ -15,7 +15,9 @@ namespace bk {
 
 constexpr double kCompareTolerance = 1e-13;
 
-inline bool IsTrue(double value) { return value >= 0.5; }
+inline bool IsTrue(double value) {
+  return value >= 0.5;
+}
 
 const char* UnaryOperate(int32_t op, RValue& value);
 const char* BinaryOperate(int32_t op, RValue& left, const RValue& right);
@@ -30,7 +32,9 @@ inline double ValueMod(double l, double r) {
   return l - std::trunc(l / r) * r;
 }
 // div of two reals: the quotient truncated toward zero.
-inline double ValueDiv(double l, double r) { return std::trunc(l / r); }
+inline double ValueDiv(double l, double r) {
+  return std::trunc(l / r);
+}
 
 // The comparison of two values of one kind: d = L - R, or the sign of the byte comparison.
 double CompareDifference(const RValue& left, const RValue& right);
@@ -38,13 +42,20 @@ double CompareDifference(const RValue& left, const RValue& right);
 // The operator of a compound assignment (`+=` applies +, `|=` applies |, ...).
 constexpr int32_t AssignmentOperator(int32_t assign) {
   switch (assign) {
-    case kTokAddAssign: return kOpAdd;
-    case kTokSubAssign: return kOpSub;
-    case kTokMulAssign: return kOpMul;
-    case kTokDivAssign: return kOpDivide;
-    case kTokOrAssign: return kOpBitOr;
-    case kTokAndAssign: return kOpBitAnd;
-    default: return kOpBitXor;
+    case kTokAddAssign:
+      return kOpAdd;
+    case kTokSubAssign:
+      return kOpSub;
+    case kTokMulAssign:
+      return kOpMul;
+    case kTokDivAssign:
+      return kOpDivide;
+    case kTokOrAssign:
+      return kOpBitOr;
+    case kTokAndAssign:
+      return kOpBitAnd;
+    default:
+      return kOpBitXor;
   }
 }
 
@@ -52,11 +63,16 @@ constexpr int32_t AssignmentOperator(int32_t assign) {
 // tolerance are equal. `=` in an expression (kTokAssign) compares like `==`.
 template <int Op>
 [[gnu::always_inline]] inline bool CompareHolds(double d) {
-  if constexpr (Op == kOpLess) return d < -kCompareTolerance;
-  else if constexpr (Op == kOpLessEqual) return d <= kCompareTolerance;
-  else if constexpr (Op == kOpEqual || Op == kTokAssign) return d > -kCompareTolerance && d < kCompareTolerance;
-  else if constexpr (Op == kOpNotEqual) return d < -kCompareTolerance || d > kCompareTolerance;
-  else if constexpr (Op == kOpGreaterEqual) return d >= -kCompareTolerance;
+  if constexpr (Op == kOpLess)
+    return d < -kCompareTolerance;
+  else if constexpr (Op == kOpLessEqual)
+    return d <= kCompareTolerance;
+  else if constexpr (Op == kOpEqual || Op == kTokAssign)
+    return d > -kCompareTolerance && d < kCompareTolerance;
+  else if constexpr (Op == kOpNotEqual)
+    return d < -kCompareTolerance || d > kCompareTolerance;
+  else if constexpr (Op == kOpGreaterEqual)
+    return d >= -kCompareTolerance;
   else {
     static_assert(Op == kOpGreater, "not a comparison");
     return d > kCompareTolerance;
@@ -71,28 +87,44 @@ constexpr bool IsComparison(int32_t op) {
 // by 0, or an operator that is not binary.
 template <int Op>
 [[gnu::always_inline]] inline bool RealOperate(double a, double b, double& out) {
-  if constexpr (Op == kOpAdd) out = a + b;
-  else if constexpr (Op == kOpSub) out = a - b;
-  else if constexpr (Op == kOpMul) out = a * b;
+  if constexpr (Op == kOpAdd)
+    out = a + b;
+  else if constexpr (Op == kOpSub)
+    out = a - b;
+  else if constexpr (Op == kOpMul)
+    out = a * b;
   else if constexpr (Op == kOpDivide || Op == kOpDiv || Op == kOpMod) {
     if (b == 0) return false;
-    if constexpr (Op == kOpDivide) out = a / b;
-    else if constexpr (Op == kOpDiv) out = ValueDiv(a, b);
-    else out = ValueMod(a, b);
-  } else if constexpr (IsComparison(Op)) out = CompareHolds<Op>(a - b) ? 1.0 : 0.0;
-  else if constexpr (Op == kOpAnd) out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0;
-  else if constexpr (Op == kOpOr) out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0;
-  else if constexpr (Op == kOpXor) out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0;
-  else if constexpr (Op == kOpBitOr) out = double(RoundReal(a) | RoundReal(b));
-  else if constexpr (Op == kOpBitAnd) out = double(RoundReal(a) & RoundReal(b));
-  else if constexpr (Op == kOpBitXor) out = double(RoundReal(a) ^ RoundReal(b));
+    if constexpr (Op == kOpDivide)
+      out = a / b;
+    else if constexpr (Op == kOpDiv)
+      out = ValueDiv(a, b);
+    else
+      out = ValueMod(a, b);
+  } else if constexpr (IsComparison(Op))
+    out = CompareHolds<Op>(a - b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpAnd)
+    out = IsTrue(a) && IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpOr)
+    out = IsTrue(a) || IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpXor)
+    out = IsTrue(a) != IsTrue(b) ? 1.0 : 0.0;
+  else if constexpr (Op == kOpBitOr)
+    out = double(RoundReal(a) | RoundReal(b));
+  else if constexpr (Op == kOpBitAnd)
+    out = double(RoundReal(a) & RoundReal(b));
+  else if constexpr (Op == kOpBitXor)
+    out = double(RoundReal(a) ^ RoundReal(b));
   else if constexpr (Op == kOpShiftLeft || Op == kOpShiftRight) {
     // Shifts by a count outside 0..63 give 0.
     const uint64_t v = uint64_t(RoundReal(a));
     const int64_t n = RoundReal(b);
-    if (n < 0 || n > 63) out = 0.0;
-    else if constexpr (Op == kOpShiftLeft) out = double(int64_t(v << n));
-    else out = double(v >> n);
+    if (n < 0 || n > 63)
+      out = 0.0;
+    else if constexpr (Op == kOpShiftLeft)
+      out = double(int64_t(v << n));
+    else
+      out = double(v >> n);
   } else {
     return false;
   }
@@ -102,48 +134,79 @@ template <int Op>
 // RealOperate for an operator known at run time.
 [[gnu::always_inline]] inline bool RealOperate(int32_t op, double a, double b, double& out) {
   switch (op) {
-    case kOpAdd: return RealOperate<kOpAdd>(a, b, out);
-    case kOpSub: return RealOperate<kOpSub>(a, b, out);
-    case kOpMul: return RealOperate<kOpMul>(a, b, out);
-    case kOpDivide: return RealOperate<kOpDivide>(a, b, out);
-    case kOpDiv: return RealOperate<kOpDiv>(a, b, out);
-    case kOpMod: return RealOperate<kOpMod>(a, b, out);
-    case kOpLess: return RealOperate<kOpLess>(a, b, out);
-    case kOpLessEqual: return RealOperate<kOpLessEqual>(a, b, out);
-    case kOpEqual: case kTokAssign: return RealOperate<kOpEqual>(a, b, out);
-    case kOpNotEqual: return RealOperate<kOpNotEqual>(a, b, out);
-    case kOpGreaterEqual: return RealOperate<kOpGreaterEqual>(a, b, out);
-    case kOpGreater: return RealOperate<kOpGreater>(a, b, out);
-    case kOpAnd: return RealOperate<kOpAnd>(a, b, out);
-    case kOpOr: return RealOperate<kOpOr>(a, b, out);
-    case kOpXor: return RealOperate<kOpXor>(a, b, out);
-    case kOpBitOr: return RealOperate<kOpBitOr>(a, b, out);
-    case kOpBitAnd: return RealOperate<kOpBitAnd>(a, b, out);
-    case kOpBitXor: return RealOperate<kOpBitXor>(a, b, out);
-    case kOpShiftLeft: return RealOperate<kOpShiftLeft>(a, b, out);
-    case kOpShiftRight: return RealOperate<kOpShiftRight>(a, b, out);
-    default: return false;
+    case kOpAdd:
+      return RealOperate<kOpAdd>(a, b, out);
+    case kOpSub:
+      return RealOperate<kOpSub>(a, b, out);
+    case kOpMul:
+      return RealOperate<kOpMul>(a, b, out);
+    case kOpDivide:
+      return RealOperate<kOpDivide>(a, b, out);
+    case kOpDiv:
+      return RealOperate<kOpDiv>(a, b, out);
+    case kOpMod:
+      return RealOperate<kOpMod>(a, b, out);
+    case kOpLess:
+      return RealOperate<kOpLess>(a, b, out);
+    case kOpLessEqual:
+      return RealOperate<kOpLessEqual>(a, b, out);
+    case kOpEqual:
+    case kTokAssign:
+      return RealOperate<kOpEqual>(a, b, out);
+    case kOpNotEqual:
+      return RealOperate<kOpNotEqual>(a, b, out);
+    case kOpGreaterEqual:
+      return RealOperate<kOpGreaterEqual>(a, b, out);
+    case kOpGreater:
+      return RealOperate<kOpGreater>(a, b, out);
+    case kOpAnd:
+      return RealOperate<kOpAnd>(a, b, out);
+    case kOpOr:
+      return RealOperate<kOpOr>(a, b, out);
+    case kOpXor:
+      return RealOperate<kOpXor>(a, b, out);
+    case kOpBitOr:
+      return RealOperate<kOpBitOr>(a, b, out);
+    case kOpBitAnd:
+      return RealOperate<kOpBitAnd>(a, b, out);
+    case kOpBitXor:
+      return RealOperate<kOpBitXor>(a, b, out);
+    case kOpShiftLeft:
+      return RealOperate<kOpShiftLeft>(a, b, out);
+    case kOpShiftRight:
+      return RealOperate<kOpShiftRight>(a, b, out);
+    default:
+      return false;
   }
 }
 
 // Comparison op (IsComparison) on a difference, for an operator known at run time.
 inline bool CompareHolds(int32_t op, double d) {
   switch (op) {
-    case kOpLess: return CompareHolds<kOpLess>(d);
-    case kOpLessEqual: return CompareHolds<kOpLessEqual>(d);
-    case kOpNotEqual: return CompareHolds<kOpNotEqual>(d);
-    case kOpGreaterEqual: return CompareHolds<kOpGreaterEqual>(d);
-    case kOpGreater: return CompareHolds<kOpGreater>(d);
-    default: return CompareHolds<kOpEqual>(d);
+    case kOpLess:
+      return CompareHolds<kOpLess>(d);
+    case kOpLessEqual:
+      return CompareHolds<kOpLessEqual>(d);
+    case kOpNotEqual:
+      return CompareHolds<kOpNotEqual>(d);
+    case kOpGreaterEqual:
+      return CompareHolds<kOpGreaterEqual>(d);
+    case kOpGreater:
+      return CompareHolds<kOpGreater>(d);
+    default:
+      return CompareHolds<kOpEqual>(d);
   }
 }
 
 // Unary operator Op on a real.
 template <int Op>
 [[gnu::always_inline]] inline double RealUnaryOperate(double v) {
-  if constexpr (Op == kOpNot) return IsTrue(v) ? 0.0 : 1.0;
-  else if constexpr (Op == kOpSub) return -v;
-  else if constexpr (Op == kOpAdd) return v;
+  if constexpr (Op == kOpNot)
+    return IsTrue(v) ? 0.0 : 1.0;
+  else if constexpr (Op == kOpSub)
+    return -v;
+  else if constexpr (Op == kOpAdd)
+    return v;
   else {
     static_assert(Op == kOpBitNot, "not a unary operator");
     return double(~RoundReal(v));
@@ -153,11 +216,20 @@ template <int Op>
 // RealUnaryOperate for an operator known at run time; false for an operator that is not unary.
 [[gnu::always_inline]] inline bool RealUnaryOperate(int32_t op, double v, double& out) {
   switch (op) {
-    case kOpNot: out = RealUnaryOperate<kOpNot>(v); return true;
-    case kOpSub: out = RealUnaryOperate<kOpSub>(v); return true;
-    case kOpAdd: out = RealUnaryOperate<kOpAdd>(v); return true;
-    case kOpBitNot: out = RealUnaryOperate<kOpBitNot>(v); return true;
-    default: return false;
+    case kOpNot:
+      out = RealUnaryOperate<kOpNot>(v);
+      return true;
+    case kOpSub:
+      out = RealUnaryOperate<kOpSub>(v);
+      return true;
+    case kOpAdd:
+      out = RealUnaryOperate<kOpAdd>(v);
+      return true;
+    case kOpBitNot:
+      out = RealUnaryOperate<kOpBitNot>(v);
+      return true;
+    default:
+      return false;
   }
 }
 

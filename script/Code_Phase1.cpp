@@ -4,58 +4,110 @@ namespace bk {
 
 namespace {
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 bool IsHex(unsigned char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-struct Keyword { std::string_view text; int32_t code; };
+struct Keyword {
+  std::string_view text;
+  int32_t code;
+};
 constexpr Keyword kKeywords[] = {
-  {"begin", kTokBegin}, {"end", kTokBlockEnd}, {"if", kTokIf}, {"then", kTokThen},
-  {"else", kTokElse}, {"while", kTokWhile}, {"do", kTokDo}, {"for", kTokFor},
-  {"until", kTokUntil}, {"repeat", kTokRepeat}, {"exit", kTokExit}, {"break", kTokBreak},
-  {"continue", kTokContinue}, {"with", kTokWith}, {"return", kTokReturn},
-  {"switch", kTokSwitch}, {"case", kTokCase}, {"default", kTokDefault}, {"var", kTokVar},
-  {"globalvar", kTokGlobalvar}, {"and", kOpAnd}, {"or", kOpOr}, {"not", kOpNot},
-  {"div", kOpDiv}, {"mod", kOpMod}, {"xor", kOpXor},
+    {"begin", kTokBegin},
+    {"end", kTokBlockEnd},
+    {"if", kTokIf},
+    {"then", kTokThen},
+    {"else", kTokElse},
+    {"while", kTokWhile},
+    {"do", kTokDo},
+    {"for", kTokFor},
+    {"until", kTokUntil},
+    {"repeat", kTokRepeat},
+    {"exit", kTokExit},
+    {"break", kTokBreak},
+    {"continue", kTokContinue},
+    {"with", kTokWith},
+    {"return", kTokReturn},
+    {"switch", kTokSwitch},
+    {"case", kTokCase},
+    {"default", kTokDefault},
+    {"var", kTokVar},
+    {"globalvar", kTokGlobalvar},
+    {"and", kOpAnd},
+    {"or", kOpOr},
+    {"not", kOpNot},
+    {"div", kOpDiv},
+    {"mod", kOpMod},
+    {"xor", kOpXor},
 };
 
-struct Symbol2 { char a, b; int32_t code; };
+struct Symbol2 {
+  char a, b;
+  int32_t code;
+};
 constexpr Symbol2 kSymbols2[] = {
-  {':', '=', kTokAssign}, {'+', '=', kTokAddAssign}, {'-', '=', kTokSubAssign},
-  {'*', '=', kTokMulAssign}, {'/', '=', kTokDivAssign}, {'&', '&', kOpAnd}, {'|', '|', kOpOr},
-  {'<', '=', kOpLessEqual}, {'=', '=', kOpEqual}, {'!', '=', kOpNotEqual},
-  {'<', '>', kOpNotEqual}, {'>', '=', kOpGreaterEqual}, {'|', '=', kTokOrAssign},
-  {'&', '=', kTokAndAssign}, {'^', '=', kTokXorAssign}, {'<', '<', kOpShiftLeft},
-  {'>', '>', kOpShiftRight}, {'^', '^', kOpXor},
+    {':', '=', kTokAssign},    {'+', '=', kTokAddAssign}, {'-', '=', kTokSubAssign},
+    {'*', '=', kTokMulAssign}, {'/', '=', kTokDivAssign}, {'&', '&', kOpAnd},
+    {'|', '|', kOpOr},         {'<', '=', kOpLessEqual},  {'=', '=', kOpEqual},
+    {'!', '=', kOpNotEqual},   {'<', '>', kOpNotEqual},   {'>', '=', kOpGreaterEqual},
+    {'|', '=', kTokOrAssign},  {'&', '=', kTokAndAssign}, {'^', '=', kTokXorAssign},
+    {'<', '<', kOpShiftLeft},  {'>', '>', kOpShiftRight}, {'^', '^', kOpXor},
 };
 
 int32_t Symbol1(char c) {
   switch (c) {
-    case '{': return kTokBegin;
-    case '}': return kTokBlockEnd;
-    case '=': return kTokAssign;
-    case '(': return kTokOpen;
-    case ')': return kTokClose;
-    case '[': return kTokLBracket;
-    case ']': return kTokRBracket;
-    case ';': return kTokSemicolon;
-    case ':': return kTokColon;
-    case ',': return kTokComma;
-    case '<': return kOpLess;
-    case '>': return kOpGreater;
-    case '+': return kOpAdd;
-    case '-': return kOpSub;
-    case '*': return kOpMul;
-    case '/': return kOpDivide;
-    case '!': return kOpNot;
-    case '.': return kTokDot;
-    case '|': return kOpBitOr;
-    case '&': return kOpBitAnd;
-    case '^': return kOpBitXor;
-    case '~': return kOpBitNot;
-    default: return kTokInvalid;
+    case '{':
+      return kTokBegin;
+    case '}':
+      return kTokBlockEnd;
+    case '=':
+      return kTokAssign;
+    case '(':
+      return kTokOpen;
+    case ')':
+      return kTokClose;
+    case '[':
+      return kTokLBracket;
+    case ']':
+      return kTokRBracket;
+    case ';':
+      return kTokSemicolon;
+    case ':':
+      return kTokColon;
+    case ',':
+      return kTokComma;
+    case '<':
+      return kOpLess;
+    case '>':
+      return kOpGreater;
+    case '+':
+      return kOpAdd;
+    case '-':
+      return kOpSub;
+    case '*':
+      return kOpMul;
+    case '/':
+      return kOpDivide;
+    case '!':
+      return kOpNot;
+    case '.':
+      return kTokDot;
+    case '|':
+      return kOpBitOr;
+    case '&':
+      return kOpBitAnd;
+    case '^':
+      return kOpBitXor;
+    case '~':
+      return kOpBitNot;
+    default:
+      return kTokInvalid;
   }
 }
 
@@ -94,7 +146,10 @@ bool Tokenize(std::string_view source, std::vector<RToken1>& tokens, RCompileErr
       tok.text = text.substr(start, i - start);
       tok.kind = kTokIdentifier;
       for (const Keyword& k : kKeywords)
-        if (k.text == tok.text) { tok.kind = k.code; break; }
+        if (k.text == tok.text) {
+          tok.kind = k.code;
+          break;
+        }
     } else if (IsDigit(c) || c == '$' || (c == '.' && IsDigit(at(i + 1)))) {
       tok.kind = kTokNumber;
       if (c == '$') {
@@ -119,7 +174,11 @@ bool Tokenize(std::string_view source, std::vector<RToken1>& tokens, RCompileErr
       tok.kind = kTokInvalid;
       if (i + 1 < n) {
         for (const Symbol2& s : kSymbols2)
-          if (char(c) == s.a && text[i + 1] == s.b) { tok.kind = s.code; i += 2; break; }
+          if (char(c) == s.a && text[i + 1] == s.b) {
+            tok.kind = s.code;
+            i += 2;
+            break;
+          }
       }
       if (tok.kind == kTokInvalid) {
         tok.kind = Symbol1(char(c));
@@ -141,14 +200,22 @@ double NumberValue(std::string_view text) {
   double scale = 1;
   for (char ch : text) {
     unsigned char c = (unsigned char)ch;
-    if (c == '$') { hex = true; continue; }
+    if (c == '$') {
+      hex = true;
+      continue;
+    }
     if (hex) {
-      int d = IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 :
-              (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = IsDigit(c)               ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d >= 0) value = value * 16 + d;
       continue;
     }
-    if (c == '.') { fraction = true; continue; }
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
     if (!IsDigit(c)) continue;
     if (!fraction) {
       value = value * 10 + (c - '0');

@@ -10,19 +10,72 @@
 namespace bk {
 
 enum TokenCode : int32_t {
-  kTokEnd = -2, kTokInvalid = -1, kTokIdentifier = 0, kTokNumber = 1, kTokString = 2,
-  kTokConstant = 5, kTokFunction = 6, kTokVariable = 7,
-  kTokBegin = 11, kTokBlockEnd = 12,
-  kTokIf = 13, kTokThen, kTokElse, kTokWhile, kTokDo, kTokFor, kTokUntil, kTokRepeat, kTokExit,
-  kTokBreak, kTokContinue, kTokWith, kTokReturn, kTokSwitch, kTokCase, kTokDefault, kTokVar,
+  kTokEnd = -2,
+  kTokInvalid = -1,
+  kTokIdentifier = 0,
+  kTokNumber = 1,
+  kTokString = 2,
+  kTokConstant = 5,
+  kTokFunction = 6,
+  kTokVariable = 7,
+  kTokBegin = 11,
+  kTokBlockEnd = 12,
+  kTokIf = 13,
+  kTokThen,
+  kTokElse,
+  kTokWhile,
+  kTokDo,
+  kTokFor,
+  kTokUntil,
+  kTokRepeat,
+  kTokExit,
+  kTokBreak,
+  kTokContinue,
+  kTokWith,
+  kTokReturn,
+  kTokSwitch,
+  kTokCase,
+  kTokDefault,
+  kTokVar,
   kTokGlobalvar,  // 30
-  kTokAssign = 101, kTokAddAssign, kTokSubAssign, kTokMulAssign, kTokDivAssign,  // 105
-  kTokOpen = 106, kTokClose, kTokSemicolon, kTokComma, kTokLBracket, kTokRBracket, kTokDot,
+  kTokAssign = 101,
+  kTokAddAssign,
+  kTokSubAssign,
+  kTokMulAssign,
+  kTokDivAssign,  // 105
+  kTokOpen = 106,
+  kTokClose,
+  kTokSemicolon,
+  kTokComma,
+  kTokLBracket,
+  kTokRBracket,
+  kTokDot,
   kTokColon,  // 113
-  kTokOrAssign = 114, kTokAndAssign, kTokXorAssign,
-  kOpAnd = 201, kOpOr, kOpNot, kOpLess, kOpLessEqual, kOpEqual, kOpNotEqual, kOpGreaterEqual,
-  kOpGreater, kOpAdd, kOpSub, kOpMul, kOpDivide, kOpDiv, kOpMod, kOpXor, kOpBitOr, kOpBitAnd,
-  kOpBitXor, kOpBitNot, kOpShiftLeft, kOpShiftRight  // 222
+  kTokOrAssign = 114,
+  kTokAndAssign,
+  kTokXorAssign,
+  kOpAnd = 201,
+  kOpOr,
+  kOpNot,
+  kOpLess,
+  kOpLessEqual,
+  kOpEqual,
+  kOpNotEqual,
+  kOpGreaterEqual,
+  kOpGreater,
+  kOpAdd,
+  kOpSub,
+  kOpMul,
+  kOpDivide,
+  kOpDiv,
+  kOpMod,
+  kOpXor,
+  kOpBitOr,
+  kOpBitAnd,
+  kOpBitXor,
+  kOpBitNot,
+  kOpShiftLeft,
+  kOpShiftRight  // 222
 };
 
 struct RToken1 {
@@ -37,7 +90,9 @@ struct RCompileError {
   std::string message;
   void Report(int32_t pos, std::string msg) {
     if (set) return;
-    set = true; position = pos; message = std::move(msg);
+    set = true;
+    position = pos;
+    message = std::move(msg);
   }
 };
 

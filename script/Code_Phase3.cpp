@@ -14,7 +14,10 @@ class Parser {
       : state_(state), toks_(tokens), error_(error) {}
 
   bool Program(RToken& root) {
-    if (Kind() == kTokEnd) { root.kind = kNodeEmptyProgram; return true; }
+    if (Kind() == kTokEnd) {
+      root.kind = kNodeEmptyProgram;
+      return true;
+    }
     if (Kind() == kTokBegin) {
       if (Statement(root) < 0) return false;
       if (Kind() != kTokEnd) return Fail(Pos(), "Program ends before end of the code.");
@@ -42,13 +45,24 @@ class Parser {
  private:
   int32_t Kind() const { return toks_[p_].kind; }
   int32_t Pos() const { return toks_[p_].position; }
-  void Next() { if (p_ + 1 < toks_.size()) ++p_; }
-  bool Fail(int32_t pos, const char* msg) { error_.Report(pos, msg); return false; }
-  int Err(int32_t pos, const char* msg) { error_.Report(pos, msg); return -1; }
+  void Next() {
+    if (p_ + 1 < toks_.size()) ++p_;
+  }
+  bool Fail(int32_t pos, const char* msg) {
+    error_.Report(pos, msg);
+    return false;
+  }
+  int Err(int32_t pos, const char* msg) {
+    error_.Report(pos, msg);
+    return -1;
+  }
 
   // Guards recursion; every Enter must be paired with Leave.
   bool Enter() {
-    if (++depth_ > kMaxCodeNesting) { error_.Report(Pos(), "Code is nested too deeply."); return false; }
+    if (++depth_ > kMaxCodeNesting) {
+      error_.Report(Pos(), "Code is nested too deeply.");
+      return false;
+    }
     return true;
   }
   void Leave() { --depth_; }
@@ -57,7 +71,9 @@ class Parser {
     return h;
   }
 
-  void SkipSemicolons() { while (Kind() == kTokSemicolon) Next(); }
+  void SkipSemicolons() {
+    while (Kind() == kTokSemicolon) Next();
+  }
 
   // Each parse routine returns the height of the subtree it built, or -1 on error.
   int Statement(RToken& node) {
@@ -72,7 +88,8 @@ class Parser {
     node.position = Pos();
     const int32_t kind = Kind();
     switch (kind) {
-      case kTokEnd: return Err(Pos(), "Unexpected end of code reached.");
+      case kTokEnd:
+        return Err(Pos(), "Unexpected end of code reached.");
       case kTokBegin: {
         node.kind = kNodeBlock;
         Next();
@@ -384,8 +401,14 @@ class Parser {
         int a = Expression(node.children.back());
         if (a < 0) return -1;
         h = std::max(h, a);
-        if (Kind() == kTokComma) { Next(); continue; }
-        if (Kind() == kTokClose) { Next(); break; }
+        if (Kind() == kTokComma) {
+          Next();
+          continue;
+        }
+        if (Kind() == kTokClose) {
+          Next();
+          break;
+        }
         if (Kind() == kTokEnd) return Err(Pos(), "Symbol ) expected.");
         return Err(Pos(), "Symbol , or ) expected.");
       }
@@ -409,15 +432,24 @@ class Parser {
     int h = 1;
     if (Kind() == kTokLBracket) {
       Next();
-      if (Kind() == kTokRBracket) { Next(); return 2; }
+      if (Kind() == kTokRBracket) {
+        Next();
+        return 2;
+      }
       for (;;) {
         if (node.Count() >= 3) return Err(Pos(), "Only 1- and 2-dimensional arrays are supported.");
         node.children.emplace_back();
         int a = Expression(node.children.back());
         if (a < 0) return -1;
         h = std::max(h, a);
-        if (Kind() == kTokComma) { Next(); continue; }
-        if (Kind() == kTokRBracket) { Next(); break; }
+        if (Kind() == kTokComma) {
+          Next();
+          continue;
+        }
+        if (Kind() == kTokRBracket) {
+          Next();
+          break;
+        }
         if (Kind() == kTokEnd) return Err(Pos(), "Symbol ] expected.");
         return Err(Pos(), "Symbol , or ] expected.");
       }

@@ -24,9 +24,7 @@ struct Resolver {
     return s;
   }
 
-  bool IsLocal(int32_t id) const {
-    return locals.count(id) != 0;
-  }
+  bool IsLocal(int32_t id) const { return locals.count(id) != 0; }
 
   bool Walk(RToken& node) {
     if (!WalkNode(node)) return false;

@@ -13,7 +13,9 @@ inline uint32_t RandomNext(ScriptState& state) {
   return state.random_seed;
 }
 // A real in [0, 1).
-inline double RandomReal(ScriptState& state) { return double(RandomNext(state)) / 4294967296.0; }
+inline double RandomReal(ScriptState& state) {
+  return double(RandomNext(state)) / 4294967296.0;
+}
 // An integer below n: the upper 32 bits of n * u (n taken as an unsigned 32-bit number).
 inline int32_t RandomBelow(ScriptState& state, int32_t n) {
   uint32_t u = RandomNext(state);

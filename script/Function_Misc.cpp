@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "support/Support_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Function_Args.h"
+#include "support/Support_Text.h"
 
 namespace bk {
 
@@ -24,21 +24,33 @@ std::string ValueToString(const RValue& value) {
 
 bool StringToReal(std::string_view raw, double& out) {
   std::string t = Trim(raw);
-  if (t.empty()) { out = 0; return true; }
+  if (t.empty()) {
+    out = 0;
+    return true;
+  }
   // Sign, digits with an optional point, optional exponent; nothing else.
   size_t i = 0, digits = 0;
   if (t[i] == '+' || t[i] == '-') ++i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; ++digits; }
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+    ++i;
+    ++digits;
+  }
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; ++digits; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     size_t e = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; ++e; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+      ++i;
+      ++e;
+    }
     if (e == 0) return false;
   }
   if (i != t.size()) return false;
@@ -52,9 +64,11 @@ namespace {
 
 using namespace args;
 
-
 void F_real(const RFunctionCall& c, RValue& r) {
-  if (c.args[0].IsReal()) { r = c.args[0]; return; }
+  if (c.args[0].IsReal()) {
+    r = c.args[0];
+    return;
+  }
   double v = 0;
   if (!StringToReal(String(c, 0), v)) {
     ReportActionError(c.state, "Error in function real().", false);
@@ -62,12 +76,20 @@ void F_real(const RFunctionCall& c, RValue& r) {
   }
   r.SetReal(v);
 }
-void F_string(const RFunctionCall& c, RValue& r) { r.SetString(ValueToString(c.args[0])); }
+void F_string(const RFunctionCall& c, RValue& r) {
+  r.SetString(ValueToString(c.args[0]));
+}
 void F_string_format(const RFunctionCall& c, RValue& r) {
-  if (c.args[0].IsString()) { r = c.args[0]; return; }
+  if (c.args[0].IsString()) {
+    r = c.args[0];
+    return;
+  }
   double v = c.args[0].RawReal();
   int64_t total = Int64(c, 1), decimals = Int64(c, 2);
-  if (!std::isfinite(v)) { r.SetString("ERROR"); return; }
+  if (!std::isfinite(v)) {
+    r.SetString("ERROR");
+    return;
+  }
   if (decimals < 0) decimals = 0;
   if (decimals > 18) decimals = 18;
   char buf[400];
@@ -85,7 +107,9 @@ void F_ord(const RFunctionCall& c, RValue& r) {
   std::string_view s = String(c, 0);
   r.SetReal(s.empty() ? 0 : uint8_t(s[0]));
 }
-void F_string_length(const RFunctionCall& c, RValue& r) { r.SetReal(double(String(c, 0).size())); }
+void F_string_length(const RFunctionCall& c, RValue& r) {
+  r.SetReal(double(String(c, 0).size()));
+}
 void F_string_pos(const RFunctionCall& c, RValue& r) {
   std::string_view sub = String(c, 0), s = String(c, 1);
   if (sub.empty()) return;
@@ -96,19 +120,26 @@ void F_string_copy(const RFunctionCall& c, RValue& r) {
   std::string_view s = String(c, 0);
   int64_t index = Int64(c, 1), count = Int64(c, 2);
   if (index < 1) index = 1;
-  if (count < 1 || index > int64_t(s.size())) { r.SetString(""); return; }
+  if (count < 1 || index > int64_t(s.size())) {
+    r.SetString("");
+    return;
+  }
   r.SetString(s.substr(size_t(index - 1), size_t(count)));
 }
 void F_string_char_at(const RFunctionCall& c, RValue& r) {
   std::string_view s = String(c, 0);
   int64_t index = Int64(c, 1);
-  if (index < 1 || index > int64_t(s.size())) { r.SetString(""); return; }
+  if (index < 1 || index > int64_t(s.size())) {
+    r.SetString("");
+    return;
+  }
   r.SetString(s.substr(size_t(index - 1), 1));
 }
 void F_string_delete(const RFunctionCall& c, RValue& r) {
   std::string s(String(c, 0));
   int64_t index = Int64(c, 1), count = Int64(c, 2);
-  if (index >= 1 && index <= int64_t(s.size()) && count > 0) s.erase(size_t(index - 1), size_t(count));
+  if (index >= 1 && index <= int64_t(s.size()) && count > 0)
+    s.erase(size_t(index - 1), size_t(count));
   r.SetString(s);
 }
 void F_string_insert(const RFunctionCall& c, RValue& r) {
@@ -121,12 +152,14 @@ void F_string_insert(const RFunctionCall& c, RValue& r) {
 }
 void F_string_lower(const RFunctionCall& c, RValue& r) {
   std::string s(String(c, 0));
-  for (char& ch : s) if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
   r.SetString(s);
 }
 void F_string_upper(const RFunctionCall& c, RValue& r) {
   std::string s(String(c, 0));
-  for (char& ch : s) if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
   r.SetString(s);
 }
 void F_string_repeat(const RFunctionCall& c, RValue& r) {
@@ -161,7 +194,10 @@ void F_string_replace(const RFunctionCall& c, RValue& r) {
 }
 void F_string_replace_all(const RFunctionCall& c, RValue& r) {
   std::string_view s = String(c, 0), sub = String(c, 1), rep = String(c, 2);
-  if (sub.empty()) { r.SetString(s); return; }
+  if (sub.empty()) {
+    r.SetString(s);
+    return;
+  }
   std::string out;
   size_t i = 0;
   for (;;) {
@@ -183,19 +219,32 @@ void F_string_count(const RFunctionCall& c, RValue& r) {
 }
 
 constexpr RFunctionRow kStringRows[] = {
-  {"real", 1, F_real}, {"string", 1, F_string}, {"string_format", 3, F_string_format},
-  {"chr", 1, F_chr}, {"ord", 1, F_ord}, {"string_length", 1, F_string_length},
-  {"string_pos", 2, F_string_pos}, {"string_copy", 3, F_string_copy},
-  {"string_char_at", 2, F_string_char_at}, {"string_delete", 3, F_string_delete},
-  {"string_insert", 3, F_string_insert}, {"string_lower", 1, F_string_lower},
-  {"string_upper", 1, F_string_upper}, {"string_repeat", 2, F_string_repeat},
-  {"string_letters", 1, F_filter<true, false>}, {"string_digits", 1, F_filter<false, true>},
-  {"string_lettersdigits", 1, F_filter<true, true>}, {"string_replace", 3, F_string_replace},
-  {"string_replace_all", 3, F_string_replace_all}, {"string_count", 2, F_string_count},
+    {"real", 1, F_real},
+    {"string", 1, F_string},
+    {"string_format", 3, F_string_format},
+    {"chr", 1, F_chr},
+    {"ord", 1, F_ord},
+    {"string_length", 1, F_string_length},
+    {"string_pos", 2, F_string_pos},
+    {"string_copy", 3, F_string_copy},
+    {"string_char_at", 2, F_string_char_at},
+    {"string_delete", 3, F_string_delete},
+    {"string_insert", 3, F_string_insert},
+    {"string_lower", 1, F_string_lower},
+    {"string_upper", 1, F_string_upper},
+    {"string_repeat", 2, F_string_repeat},
+    {"string_letters", 1, F_filter<true, false>},
+    {"string_digits", 1, F_filter<false, true>},
+    {"string_lettersdigits", 1, F_filter<true, true>},
+    {"string_replace", 3, F_string_replace},
+    {"string_replace_all", 3, F_string_replace_all},
+    {"string_count", 2, F_string_count},
 };
 
 }  // namespace
 
-void RegisterStringFunctions(ScriptState& state) { RegisterFunctions(state, kStringRows); }
+void RegisterStringFunctions(ScriptState& state) {
+  RegisterFunctions(state, kStringRows);
+}
 
 }  // namespace bk

@@ -46,8 +46,13 @@ struct RLanguageSettings {
 
 // Owner and instance codes; 0..99999 object index, 100000+ instance id.
 enum : int32_t {
-  kOwnerSelf = -1, kOwnerOther = -2, kOwnerAll = -3, kOwnerNoone = -4, kOwnerGlobal = -5,
-  kOwnerImplicit = -6, kOwnerLocal = -7
+  kOwnerSelf = -1,
+  kOwnerOther = -2,
+  kOwnerAll = -3,
+  kOwnerNoone = -4,
+  kOwnerGlobal = -5,
+  kOwnerImplicit = -6,
+  kOwnerLocal = -7
 };
 constexpr int32_t kFirstInstanceId = 100000;
 constexpr int32_t kFirstUserVariable = 100000;
@@ -69,6 +74,7 @@ class CPlainInstance : public CScriptInstance {
  public:
   explicit CPlainInstance(int32_t id = 0) : id_(id) {}
   int32_t InstanceId() const override { return id_; }
+
  private:
   int32_t id_;
 };
@@ -80,6 +86,7 @@ class InstanceVisitor {
   InstanceVisitor(F& f)  // NOLINT: implicit by design
       : obj_(&f), call_([](void* o, CScriptInstance* i) { return (*static_cast<F*>(o))(i); }) {}
   bool operator()(CScriptInstance* inst) const { return call_(obj_, inst); }
+
  private:
   void* obj_;
   bool (*call_)(void*, CScriptInstance*);
@@ -121,7 +128,9 @@ class IScriptHost {
   virtual int32_t ExtensionArgumentCount(int32_t /*index*/) { return -100; }
   virtual bool CallExtensionFunction(int32_t /*index*/, CScriptInstance* /*self*/,
                                      CScriptInstance* /*other*/, int32_t /*argc*/,
-                                     const RValue* /*args*/, RValue& /*result*/) { return false; }
+                                     const RValue* /*args*/, RValue& /*result*/) {
+    return false;
+  }
   // The action being executed, for "ERROR in" texts.
   virtual RActionContext ActionContext() { return {}; }
   // A fatal error ends the game: set the end request and ask the application to stop.
@@ -183,13 +192,13 @@ struct RConstant {
 
 // The error record of the single error path.
 struct RErrorState {
-  bool flag = false;         // set by the first error of a compile or run
-  std::string text;          // the formatted text of that error
-  bool occurred = false;     // error_occurred
-  std::string last;          // error_last
+  bool flag = false;      // set by the first error of a compile or run
+  std::string text;       // the formatted text of that error
+  bool occurred = false;  // error_occurred
+  std::string last;       // error_last
   bool aborting = false;
   bool log_started = false;
-  std::string window_text;   // the error window's accumulated message area
+  std::string window_text;  // the error window's accumulated message area
 };
 
 class ScriptState {

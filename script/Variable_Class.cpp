@@ -37,7 +37,10 @@ RStringRep* RStringRep::Make(const char* bytes, size_t length, size_t capacity) 
 }
 
 void RValue::Append(std::string_view text) {
-  if (!kind_) { SetString(text); return; }
+  if (!kind_) {
+    SetString(text);
+    return;
+  }
   if (text.empty()) return;
   size_t old_len = str_ ? str_->length : 0;
   size_t need = old_len + text.size();

@@ -39,21 +39,31 @@ class RValue {
   RValue() : kind_(kValueReal), real_(0.0) {}
   RValue(double real) : kind_(kValueReal), real_(real) {}  // NOLINT: implicit by design
   RValue(std::string_view text) : kind_(kValueString), str_(Intern(text)) {}  // NOLINT
-  RValue(const char* text) : RValue(std::string_view(text)) {}  // NOLINT
-  RValue(const RValue& o) : kind_(o.kind_), bits_(o.bits_) { if (kind_ && str_) ++str_->refs; }
-  RValue(RValue&& o) noexcept : kind_(o.kind_), bits_(o.bits_) { o.kind_ = kValueReal; o.real_ = 0; }
-  ~RValue() { if (kind_) Release(); }
+  RValue(const char* text) : RValue(std::string_view(text)) {}                // NOLINT
+  RValue(const RValue& o) : kind_(o.kind_), bits_(o.bits_) {
+    if (kind_ && str_) ++str_->refs;
+  }
+  RValue(RValue&& o) noexcept : kind_(o.kind_), bits_(o.bits_) {
+    o.kind_ = kValueReal;
+    o.real_ = 0;
+  }
+  ~RValue() {
+    if (kind_) Release();
+  }
   RValue& operator=(const RValue& o) {
     if (o.kind_ && o.str_) ++o.str_->refs;
     if (kind_) Release();
-    kind_ = o.kind_; bits_ = o.bits_;
+    kind_ = o.kind_;
+    bits_ = o.bits_;
     return *this;
   }
   RValue& operator=(RValue&& o) noexcept {
     if (this != &o) {
       if (kind_) Release();
-      kind_ = o.kind_; bits_ = o.bits_;
-      o.kind_ = kValueReal; o.real_ = 0;
+      kind_ = o.kind_;
+      bits_ = o.bits_;
+      o.kind_ = kValueReal;
+      o.real_ = 0;
     }
     return *this;
   }
@@ -71,13 +81,18 @@ class RValue {
   }
   std::string ToStdString() const { return std::string(String()); }
 
-  void SetReal(double real) { if (kind_) Release(); kind_ = kValueReal; real_ = real; }
+  void SetReal(double real) {
+    if (kind_) Release();
+    kind_ = kValueReal;
+    real_ = real;
+  }
   // A truth value as the language gives it: the real 1 or 0.
   void SetBool(bool b) { SetReal(b ? 1 : 0); }
   void SetString(std::string_view text) {
     RStringRep* rep = Intern(text);
     if (kind_) Release();
-    kind_ = kValueString; str_ = rep;
+    kind_ = kValueString;
+    str_ = rep;
   }
   void Clear() { SetReal(0.0); }
   // Appends to a string value; the bytes are changed in place when no one else shares them.

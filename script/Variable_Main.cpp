@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "support/Support_Stream.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 
@@ -13,8 +13,7 @@ void IScriptHost::ShowMessage(const std::string& text) {
 }
 
 ScriptState::ScriptState(const RLanguageSettings* settings, IScriptHost* host)
-    : settings_(settings ? settings : &default_settings_),
-      host_(host ? host : &default_host_) {
+    : settings_(settings ? settings : &default_settings_), host_(host ? host : &default_host_) {
   uninitialized_as_zero = settings_->UninitializedAsZero;
   ResetGlobals(*this);
   random_seed = 0;
@@ -44,7 +43,8 @@ int32_t VariableId(ScriptState& state, std::string_view name) {
 
 std::string VariableName(const ScriptState& state, int32_t id) {
   if (id < kFirstUserVariable) {
-    if (id >= 0 && id < int32_t(state.builtin_vars.size())) return state.builtin_vars[size_t(id)].name;
+    if (id >= 0 && id < int32_t(state.builtin_vars.size()))
+      return state.builtin_vars[size_t(id)].name;
     return "<unknown built-in variable>";
   }
   size_t k = size_t(id - kFirstUserVariable);
@@ -65,12 +65,16 @@ int32_t RegisterBuiltinVariable(ScriptState& state, std::string_view name, Built
   return id;
 }
 
-void GetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index,
-                RValue& out) {
-  if (id < 0 || id >= int32_t(state.builtin_vars.size())) { out.Clear(); return; }
+void GetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index, RValue& out) {
+  if (id < 0 || id >= int32_t(state.builtin_vars.size())) {
+    out.Clear();
+    return;
+  }
   const RBuiltinVar& v = state.builtin_vars[size_t(id)];
-  if (v.getter) v.getter(state, inst, index, out);
-  else out.Clear();
+  if (v.getter)
+    v.getter(state, inst, index, out);
+  else
+    out.Clear();
 }
 
 bool SetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index,
@@ -153,8 +157,7 @@ bool TargetGet(ScriptState& state, int32_t target, int32_t id, int32_t index, RV
   return InstanceGet(state, first, id, index, out);
 }
 
-bool TargetSet(ScriptState& state, int32_t target, int32_t id, int32_t index,
-               const RValue& value) {
+bool TargetSet(ScriptState& state, int32_t target, int32_t id, int32_t index, const RValue& value) {
   if (target >= kFirstInstanceId) {
     CScriptInstance* inst = state.Host().FindInstance(target);
     if (!inst || !inst->IsLive()) return true;

@@ -21,8 +21,7 @@ int32_t FindBuiltinVariable(const ScriptState& state, std::string_view name);
 // "INTERNAL ERROR: Adding too many variables" and returns -1.
 int32_t RegisterBuiltinVariable(ScriptState& state, std::string_view name, BuiltinGetter getter,
                                 BuiltinSetter setter, bool settable);
-void GetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index,
-                RValue& out);
+void GetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index, RValue& out);
 bool SetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index,
                 const RValue& value);
 
@@ -43,14 +42,12 @@ bool ReadGlobalState(ScriptState& state, CStream& stream);
 
 // Variable access through an instance: user ids use the instance's store, built-in ids the
 // getter and setter. InstanceSet fails only for a read-only built-in variable.
-bool InstanceGet(ScriptState& state, CScriptInstance* inst, int32_t id, int32_t index,
-                 RValue& out);
+bool InstanceGet(ScriptState& state, CScriptInstance* inst, int32_t id, int32_t index, RValue& out);
 bool InstanceSet(ScriptState& state, CScriptInstance* inst, int32_t id, int32_t index,
                  const RValue& value);
 
 // Access by owner code for all (-3), an object index or an instance id.
 bool TargetGet(ScriptState& state, int32_t target, int32_t id, int32_t index, RValue& out);
-bool TargetSet(ScriptState& state, int32_t target, int32_t id, int32_t index,
-               const RValue& value);
+bool TargetSet(ScriptState& state, int32_t target, int32_t id, int32_t index, const RValue& value);
 
 }  // namespace bk

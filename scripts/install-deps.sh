@@ -3,7 +3,7 @@
 # Safe to run again: packages already present are skipped by apt-get.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
   libgl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev

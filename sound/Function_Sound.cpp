@@ -14,7 +14,9 @@ namespace {
 
 using namespace args;
 
-RSoundFunctionData& Data(const RFunctionCall& c) { return *static_cast<RSoundFunctionData*>(c.data); }
+RSoundFunctionData& Data(const RFunctionCall& c) {
+  return *static_cast<RSoundFunctionData*>(c.data);
+}
 
 // The sample of the sound named by argument 0, prepared on demand; -1 after reporting a
 // missing sound (or when no sample can be made).
@@ -131,7 +133,9 @@ void F_action_sound(const RFunctionCall& c, RValue&) {
   const int32_t s = SampleOf(c);
   if (s >= 0) Data(c).system->Play(s, Real(c, 1) >= 0.5);
 }
-void F_action_end_sound(const RFunctionCall& c, RValue& r) { F_sound_stop(c, r); }
+void F_action_end_sound(const RFunctionCall& c, RValue& r) {
+  F_sound_stop(c, r);
+}
 void F_action_if_sound(const RFunctionCall& c, RValue& r) {
   const int32_t s = SampleOf(c);
   r.SetReal(s >= 0 && Data(c).system->IsPlaying(s) ? 1 : 0);
@@ -139,7 +143,9 @@ void F_action_if_sound(const RFunctionCall& c, RValue& r) {
 
 // No CD drive: every query answers 0 (false) and every command does nothing.
 void F_no_cd(const RFunctionCall&, RValue&) {}
-void F_MCI_command(const RFunctionCall&, RValue& r) { r.SetString(""); }
+void F_MCI_command(const RFunctionCall&, RValue& r) {
+  r.SetString("");
+}
 
 constexpr RFunctionRow kSoundRows[] = {
     {"sound_play", 1, F_sound_play},
@@ -203,10 +209,14 @@ void RegisterSoundFunctions(ScriptState& state, RSoundFunctionData* data) {
 
 void RegisterSoundConstants(ScriptState& state) {
   static constexpr std::pair<const char*, int32_t> kConstants[] = {
-      {"se_none", kSoundEffectNone},         {"se_chorus", kSoundEffectChorus},
-      {"se_echo", kSoundEffectEcho},         {"se_flanger", kSoundEffectFlanger},
-      {"se_gargle", kSoundEffectGargle},     {"se_reverb", kSoundEffectReverb},
-      {"se_compressor", kSoundEffectCompressor}, {"se_equalizer", kSoundEffectEqualizer}};
+      {"se_none", kSoundEffectNone},
+      {"se_chorus", kSoundEffectChorus},
+      {"se_echo", kSoundEffectEcho},
+      {"se_flanger", kSoundEffectFlanger},
+      {"se_gargle", kSoundEffectGargle},
+      {"se_reverb", kSoundEffectReverb},
+      {"se_compressor", kSoundEffectCompressor},
+      {"se_equalizer", kSoundEffectEqualizer}};
   for (const auto& [name, value] : kConstants) AddConstant(state, name, RValue(double(value)));
 }
 

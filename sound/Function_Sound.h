@@ -10,9 +10,9 @@
 
 #include "resources/Resource_Slot.h"
 #include "resources/Sound_Class.h"
-#include "support/Support_File.h"
 #include "script/Script_State.h"
 #include "sound/Sound_DirectX.h"
+#include "support/Support_File.h"
 
 namespace bk {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/Platform_Files.h"
 #include "script/Variable_Class.h"
@@ -44,14 +44,18 @@ std::optional<std::filesystem::path> ExistingFile(const std::string& name) {
 
 }  // namespace
 
-int32_t SampleVolume(double v) { return RoundInt32(v * 9600) - 9600; }
+int32_t SampleVolume(double v) {
+  return RoundInt32(v * 9600) - 9600;
+}
 
 int32_t MasterVolumeLevel(double v) {
   return std::clamp(RoundInt32(v * 11000 - 10000), -10000, 1000);
 }
 
 CSoundSystem::CSoundSystem() = default;
-CSoundSystem::~CSoundSystem() { ShutDown(); }
+CSoundSystem::~CSoundSystem() {
+  ShutDown();
+}
 
 bool CSoundSystem::Initialise(const RSoundOptions& options) {
   if (initialised_) ShutDown();
@@ -94,8 +98,10 @@ int32_t CSoundSystem::AllocateSample(int32_t kind) {
   s = RSoundSample();
   s.used = true;
   s.kind = kind;
-  if (kind >= 0 && kind <= 2) s.channel = engine_.CreateChannel(kind == 2);
-  else s.kind = 3;
+  if (kind >= 0 && kind <= 2)
+    s.channel = engine_.CreateChannel(kind == 2);
+  else
+    s.kind = 3;
   return int32_t(slot);
 }
 
@@ -215,7 +221,8 @@ void CSoundSystem::SetVolume(int32_t id, double v, int32_t fade_ms) {
 
 void CSoundSystem::SetPan(int32_t id, double p) {
   // A 3-D channel is placed by its position; pan does not apply to it.
-  if (RSoundSample* s = Mixed(id); s && s->kind != 2) engine_.SetPan(s->channel, RoundInt32(p * 10000));
+  if (RSoundSample* s = Mixed(id); s && s->kind != 2)
+    engine_.SetPan(s->channel, RoundInt32(p * 10000));
 }
 
 void CSoundSystem::SetEffects(int32_t id, int32_t bits) {
@@ -294,7 +301,9 @@ void CSoundSystem::Set3DCone(int32_t id, double x, double y, double z, int32_t i
     }
 }
 
-void CSoundSystem::SetMasterVolume(double v) { engine_.SetMasterVolume(MasterVolumeLevel(v)); }
+void CSoundSystem::SetMasterVolume(double v) {
+  engine_.SetMasterVolume(MasterVolumeLevel(v));
+}
 
 void CSoundSystem::SetBackgroundTempo(double factor) {
   if (std::isnan(factor)) factor = 0.01;

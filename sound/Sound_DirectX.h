@@ -35,9 +35,16 @@ namespace bk {
 
 // Effect bits of a sound and of sound_effect_set.
 enum : int32_t {
-  kSoundEffectNone = 0, kSoundEffectChorus = 1, kSoundEffectEcho = 2, kSoundEffectFlanger = 4,
-  kSoundEffectGargle = 8, kSoundEffectReverb = 16, kSoundEffectCompressor = 32,
-  kSoundEffectEqualizer = 64, kSoundEffectDistortion = 128, kSoundEffectEnvReverb = 256
+  kSoundEffectNone = 0,
+  kSoundEffectChorus = 1,
+  kSoundEffectEcho = 2,
+  kSoundEffectFlanger = 4,
+  kSoundEffectGargle = 8,
+  kSoundEffectReverb = 16,
+  kSoundEffectCompressor = 32,
+  kSoundEffectEqualizer = 64,
+  kSoundEffectDistortion = 128,
+  kSoundEffectEnvReverb = 256
 };
 
 inline constexpr char kMsgNoSoundDevice[] = "No sound device detected. Sounds might not play.";
@@ -48,15 +55,15 @@ inline constexpr size_t kMaxPlayerFileName = 126;
 struct RSoundSample {
   bool used = false;
   int32_t kind = 0;
-  int32_t sound = -1;    // the decoded sound in the audio layer (kinds 0 to 2)
-  int32_t channel = -1;  // its own channel (kinds 0 to 2)
+  int32_t sound = -1;     // the decoded sound in the audio layer (kinds 0 to 2)
+  int32_t channel = -1;   // its own channel (kinds 0 to 2)
   std::string file_name;  // kind 3: the file the multimedia player opens
 };
 
 struct RSoundOptions {
-  bool headless = false;      // no device; the mix follows the virtual clock
-  std::string capture_path;   // write the whole mix into this WAV file
-  std::string sound_font;     // General MIDI font; empty: the installed default
+  bool headless = false;     // no device; the mix follows the virtual clock
+  std::string capture_path;  // write the whole mix into this WAV file
+  std::string sound_font;    // General MIDI font; empty: the installed default
 };
 
 // The volume law of a sample: 1 is full volume (0), 0 is -9600 hundredths of a decibel.

@@ -12,8 +12,8 @@
 
 #include "resources/Resource_Slot.h"
 #include "resources/Sound_Class.h"
-#include "support/Support_File.h"
 #include "sound/Sound_DirectX.h"
+#include "support/Support_File.h"
 
 namespace bk {
 

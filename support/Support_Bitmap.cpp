@@ -6,8 +6,12 @@
 namespace bk {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -101,10 +105,18 @@ std::optional<TBitmap32> DecodeBitmapFile(std::span<const uint8_t> file) {
     uint32_t* dst = &bitmap.pixels[size_t(y) * width];
     for (int64_t x = 0; x < width; ++x) {
       switch (bits) {
-        case 1: dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; break;
-        case 8: dst[x] = palette[src[x]]; break;
-        case 24: dst[x] = MakeBGRA(src[3 * x + 2], src[3 * x + 1], src[3 * x], 255); break;
+        case 1:
+          dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+          break;
+        case 4:
+          dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+          break;
+        case 8:
+          dst[x] = palette[src[x]];
+          break;
+        case 24:
+          dst[x] = MakeBGRA(src[3 * x + 2], src[3 * x + 1], src[3 * x], 255);
+          break;
         default: {
           uint32_t v = bits == 16 ? Le16(src + 2 * x) : Le32(src + 4 * x);
           uint8_t a = alpha_mask ? Channel(v, alpha_mask) : 255;

@@ -38,7 +38,9 @@ std::optional<Bytes> ReadInto(const fs::path& path) {
 }
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) { return ReadInto<std::string>(path); }
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  return ReadInto<std::string>(path);
+}
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path) {
   return ReadInto<std::vector<uint8_t>>(path);
@@ -57,12 +59,10 @@ std::optional<std::string> FirstEnvironmentValue(std::initializer_list<const cha
   return std::nullopt;
 }
 
-
 fs::path SystemTempFolder() {
   if (const char* dir = std::getenv("TMPDIR"); dir && *dir) return dir;
   return "/tmp";
 }
-
 
 TempFolder::TempFolder(HostPathFn to_host)
     : to_host_(to_host),
@@ -74,8 +74,7 @@ std::string TempFolder::ChooseBase(const fs::path& game_dir) {
     std::vector<std::string> lines = SplitLines(*text);
     return lines.empty() ? std::string() : lines.front();
   }
-  if (auto value = FirstEnvironmentValue({"TEMP", "temp", "TMP", "tmp", "TMPDIR"}))
-    return *value;
+  if (auto value = FirstEnvironmentValue({"TEMP", "temp", "TMP", "tmp", "TMPDIR"})) return *value;
   return "C:\\temp";
 }
 

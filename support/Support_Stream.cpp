@@ -22,7 +22,8 @@ void CStream::ReadBytes(void* out, size_t count) {
 int32_t CStream::ReadInteger() {
   uint8_t b[4];
   ReadBytes(b, 4);
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                 uint32_t(b[3]) << 24);
 }
 
 double CStream::ReadReal() {
@@ -35,7 +36,9 @@ double CStream::ReadReal() {
   return value;
 }
 
-bool CStream::ReadBoolean() { return ReadInteger() > 0; }
+bool CStream::ReadBoolean() {
+  return ReadInteger() > 0;
+}
 
 std::string CStream::ReadString() {
   int32_t length = ReadInteger();
@@ -101,7 +104,9 @@ void CStream::WriteReal(double value) {
 }
 
 // The stored integer keeps the boolean's low 7 bits: true is 1, false is 0.
-void CStream::WriteBoolean(bool value) { WriteInteger(int32_t(uint8_t(value) & 0x7F)); }
+void CStream::WriteBoolean(bool value) {
+  WriteInteger(int32_t(uint8_t(value) & 0x7F));
+}
 
 void CStream::WriteString(std::string_view value) {
   WriteInteger(int32_t(value.size()));
@@ -145,7 +150,8 @@ std::vector<uint8_t> InflateZlib(std::span<const uint8_t> input, size_t max_outp
       inflateEnd(&z);
       throw StreamError("Decompression error");
     }
-    if (out.capacity() < used + kZlibChunk) out.reserve(std::max(out.capacity() * 2, used + kZlibChunk));
+    if (out.capacity() < used + kZlibChunk)
+      out.reserve(std::max(out.capacity() * 2, used + kZlibChunk));
     out.resize(used + kZlibChunk);
     z.next_out = out.data() + used;
     z.avail_out = uInt(kZlibChunk);

@@ -36,8 +36,14 @@ class CStream {
   uint8_t* Data() { return bytes_.data(); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   std::vector<uint8_t>& Bytes() { return bytes_; }
-  std::vector<uint8_t> Release() { pos_ = 0; return std::move(bytes_); }
-  void Clear() { bytes_.clear(); pos_ = 0; }
+  std::vector<uint8_t> Release() {
+    pos_ = 0;
+    return std::move(bytes_);
+  }
+  void Clear() {
+    bytes_.clear();
+    pos_ = 0;
+  }
 
   // Readers. Each advances the position.
   void ReadBytes(void* out, size_t count);

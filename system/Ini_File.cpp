@@ -4,22 +4,14 @@
 #include <cstdio>
 
 #include "support/Support_File.h"
+#include "support/Support_Text.h"
 
 namespace bk {
 namespace fs = std::filesystem;
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -44,18 +36,18 @@ CIniFile::CIniFile(fs::path path) : path_(std::move(path)) {
 
 CIniFile::Line CIniFile::ParseLine(std::string text) {
   Line line;
-  std::string_view t = Trim(text);
+  std::string_view t = TrimBlanks(text);
   if (!t.empty() && t.front() == '[') {
     const size_t close = t.find(']');
     line.is_section = true;
     line.section =
-        std::string(Trim(t.substr(1, close == std::string_view::npos ? t.npos : close - 1)));
+        std::string(TrimBlanks(t.substr(1, close == std::string_view::npos ? t.npos : close - 1)));
   } else if (!t.empty() && t.front() != ';') {
     const size_t eq = t.find('=');
     if (eq != std::string_view::npos) {
       line.is_key = true;
-      line.key = std::string(Trim(t.substr(0, eq)));
-      std::string_view v = Trim(t.substr(eq + 1));
+      line.key = std::string(TrimBlanks(t.substr(0, eq)));
+      std::string_view v = TrimBlanks(t.substr(eq + 1));
       if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
       line.value = std::string(v);
@@ -66,7 +58,7 @@ CIniFile::Line CIniFile::ParseLine(std::string text) {
 }
 
 int CIniFile::FindSection(std::string_view section) const {
-  const std::string_view name = Trim(section);
+  const std::string_view name = TrimBlanks(section);
   for (size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i].is_section && EqualNoCase(lines_[i].section, name)) return int(i);
   return -1;
@@ -79,7 +71,7 @@ size_t CIniFile::SectionEnd(int header) const {
 }
 
 int CIniFile::FindKey(int header, std::string_view key) const {
-  const std::string_view name = Trim(key);
+  const std::string_view name = TrimBlanks(key);
   const size_t end = SectionEnd(header);
   for (size_t i = size_t(header) + 1; i < end; ++i)
     if (lines_[i].is_key && EqualNoCase(lines_[i].key, name)) return int(i);
@@ -99,12 +91,12 @@ bool CIniFile::SectionExists(std::string_view section) const {
 }
 
 bool CIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string text = std::string(Trim(key)) + "=" + std::string(value);
+  const std::string text = std::string(TrimBlanks(key)) + "=" + std::string(value);
   int header = FindSection(section);
   if (header < 0) {
     // A new section goes at the end, after a blank line when the file has lines already.
-    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
-    lines_.push_back(ParseLine("[" + std::string(Trim(section)) + "]"));
+    if (!lines_.empty() && !TrimBlanks(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
+    lines_.push_back(ParseLine("[" + std::string(TrimBlanks(section)) + "]"));
     lines_.push_back(ParseLine(text));
     return Save();
   }
@@ -114,7 +106,7 @@ bool CIniFile::Write(std::string_view section, std::string_view key, std::string
   } else {
     // After the section's last key, before the blank lines that end it.
     size_t at = SectionEnd(header);
-    while (at > size_t(header) + 1 && Trim(lines_[at - 1].text).empty()) --at;
+    while (at > size_t(header) + 1 && TrimBlanks(lines_[at - 1].text).empty()) --at;
     lines_.insert(lines_.begin() + ptrdiff_t(at), ParseLine(text));
   }
   return Save();

@@ -22,10 +22,14 @@ int Fail(const std::string& text, int status = 1) {
 
 const char* Describe(bk::ReadResult result) {
   switch (result) {
-    case bk::ReadResult::kNotValid: return "Error: Not a valid game file.";
-    case bk::ReadResult::kWrongVersion: return "Error: Wrong version number.";
-    case bk::ReadResult::kExtensionLoad: return "Error in loading extension packages.";
-    default: return "Error: Error in resource data.";
+    case bk::ReadResult::kNotValid:
+      return "Error: Not a valid game file.";
+    case bk::ReadResult::kWrongVersion:
+      return "Error: Wrong version number.";
+    case bk::ReadResult::kExtensionLoad:
+      return "Error in loading extension packages.";
+    default:
+      return "Error: Error in resource data.";
   }
 }
 

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
       return Fail("only one PROJECT_DIR may be given", 64);
     }
   }
-  if (project.empty() || output.empty()) return Fail(std::string("missing arguments\n\n") + kUsage, 64);
+  if (project.empty() || output.empty())
+    return Fail(std::string("missing arguments\n\n") + kUsage, 64);
   if (bare && !runner.empty()) return Fail("--bare and --embed exclude each other", 64);
 
   bk::GameFile game;
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(std::string("cannot build the game: ") + e.what());
   }
-  if (!bk::WriteWholeFile(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())))
+  if (!bk::WriteWholeFile(
+          output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())))
     return Fail("cannot write " + output);
   if (!bare) chmod(output.c_str(), 0755);
   std::printf("bkpack: wrote %s (%zu bytes)\n", output.c_str(), file.size());

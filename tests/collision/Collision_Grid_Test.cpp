@@ -1,9 +1,10 @@
 // The broad phase: the grid's answers against every box compared one by one, and a whole
 // game whose collision events must come in the same order, with the same partners, with
 // and without the grid.
+#include "runtime/Collision_Grid.h"
+
 #include <random>
 
-#include "runtime/Collision_Grid.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Runtime_Fixture.h"
 
@@ -38,8 +39,12 @@ class GridScene : public ::testing::Test {
     const int kind = int(random() % 10);
     const double x = double(int(random() % 700) - 50), y = double(int(random() % 500) - 50);
     auto inst = std::make_unique<CInstance>(&res, 100001 + int32_t(owned.size()),
-                                            kind < 6 ? 0 : kind < 8 ? 1 : kind < 9 ? 2 : 3, x, y);
-    if (kind == 5) inst->SetXscale(40);  // wider than the region
+                                            kind < 6   ? 0
+                                            : kind < 8 ? 1
+                                            : kind < 9 ? 2
+                                                       : 3,
+                                            x, y);
+    if (kind == 5) inst->SetXscale(40);             // wider than the region
     if (kind == 7) inst->SetPosition(x * 1000, y);  // far outside
     list.push_back(inst.get());
     owned.push_back(std::move(inst));
@@ -80,10 +85,18 @@ TEST_F(GridScene, FindsExactlyTheOverlappingBoxesInListOrderAfterChanges) {
     for (int c = 0; c < changes; ++c) {
       CInstance* inst = list[random() % list.size()];
       switch (random() % 4) {
-        case 0: inst->SetPosition(inst->x + double(random() % 200) - 100, inst->y); break;
-        case 1: inst->SetSprite(-1); break;
-        case 2: Add(random); break;
-        default: std::swap(list[random() % list.size()], list[random() % list.size()]); break;
+        case 0:
+          inst->SetPosition(inst->x + double(random() % 200) - 100, inst->y);
+          break;
+        case 1:
+          inst->SetSprite(-1);
+          break;
+        case 2:
+          Add(random);
+          break;
+        default:
+          std::swap(list[random() % list.size()], list[random() % list.size()]);
+          break;
       }
     }
     if (round == 4) list.resize(list.size() - 30);
@@ -94,8 +107,9 @@ TEST_F(GridScene, FindsExactlyTheOverlappingBoxesInListOrderAfterChanges) {
 
 TEST_F(GridScene, BoxesAtTheEdgeOfTheIntegerRange) {
   // Far enough out that every edge of the box saturates at the largest integer.
-  for (int i = 0; i < 30; ++i) list.push_back(owned.emplace_back(
-      std::make_unique<CInstance>(&res, 100001 + i, 0, 1e12, 5.0 * i)).get());
+  for (int i = 0; i < 30; ++i)
+    list.push_back(
+        owned.emplace_back(std::make_unique<CInstance>(&res, 100001 + i, 0, 1e12, 5.0 * i)).get());
   ASSERT_EQ(list[0]->bbox_left, INT32_MAX);
   ASSERT_EQ(list[0]->bbox_right, INT32_MAX);
   EXPECT_TRUE(CollidesWith(*list[0], *list[1], false));

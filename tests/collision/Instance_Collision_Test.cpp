@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "runtime/Instance_Collision.h"
+
+#include <gtest/gtest.h>
 
 namespace bk {
 namespace {

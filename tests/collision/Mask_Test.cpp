@@ -40,17 +40,36 @@ TEST(MaskBuildTest, BoxModesAndShapes) {
     const char* bits;
   };
   const Case cases[] = {
-      {"precise automatic", kMaskPrecise, kMaskBoxAutomatic, {}, {1, 1, 3, 2},
+      {"precise automatic",
+       kMaskPrecise,
+       kMaskBoxAutomatic,
+       {},
+       {1, 1, 3, 2},
        "...../.##../.###./...../...../"},
-      {"rectangle automatic", kMaskRectangle, kMaskBoxAutomatic, {}, {1, 1, 3, 2},
+      {"rectangle automatic",
+       kMaskRectangle,
+       kMaskBoxAutomatic,
+       {},
+       {1, 1, 3, 2},
        "...../.###./.###./...../...../"},
-      {"precise full", kMaskPrecise, kMaskBoxFull, {}, {0, 0, 4, 4},
+      {"precise full",
+       kMaskPrecise,
+       kMaskBoxFull,
+       {},
+       {0, 0, 4, 4},
        "...../.##../.###./...../...../"},
-      {"disk full", kMaskDisk, kMaskBoxFull, {}, {0, 0, 4, 4},
-       ".###./#####/#####/#####/.###./"},
-      {"diamond full", kMaskDiamond, kMaskBoxFull, {}, {0, 0, 4, 4},
+      {"disk full", kMaskDisk, kMaskBoxFull, {}, {0, 0, 4, 4}, ".###./#####/#####/#####/.###./"},
+      {"diamond full",
+       kMaskDiamond,
+       kMaskBoxFull,
+       {},
+       {0, 0, 4, 4},
        "..#../.###./#####/.###./..#../"},
-      {"manual clamped", kMaskRectangle, kMaskBoxManual, {3, -2, 9, 1}, {3, 0, 4, 1},
+      {"manual clamped",
+       kMaskRectangle,
+       kMaskBoxManual,
+       {3, -2, 9, 1},
+       {3, 0, 4, 1},
        "...##/...##/...../...../...../"},
   };
   for (const Case& c : cases) {
@@ -118,20 +137,19 @@ TEST(MaskTestTest, MirroredAndRotatedSampling) {
 }
 
 TEST(MaskTestTest, ShapesAgainstAMask) {
-  TBitmap32 corner = Image({"#.........", "..........", "..........", "..........",
-                            "..........", "..........", "..........", "..........",
-                            "..........", ".........."});
+  TBitmap32 corner = Image({"#.........", "..........", "..........", "..........", "..........",
+                            "..........", "..........", "..........", "..........", ".........."});
   TMask m = BuildMask(&corner, 0, kMaskPrecise, {}, kMaskBoxFull);
   RPlacedMask p = Place(m, 0, 0);
   EXPECT_TRUE(MaskMeetsRectangle(p, 0, 0, 9, 9));
   EXPECT_FALSE(MaskMeetsRectangle(p, 1, 0, 9, 9));
   EXPECT_FALSE(MaskMeetsEllipse(p, 0, 0, 9, 9));  // the corner lies outside the ellipse
   EXPECT_TRUE(MaskMeetsEllipse(p, -9, -9, 9, 9));
-  EXPECT_TRUE(MaskMeetsEllipse(p, 0, 0, 0, 5));   // flat: the rectangle it covers
+  EXPECT_TRUE(MaskMeetsEllipse(p, 0, 0, 0, 5));  // flat: the rectangle it covers
   EXPECT_TRUE(MaskMeetsLine(p, 0, 0, 9, 3));
   EXPECT_FALSE(MaskMeetsLine(p, 1, 0, 9, 3));
-  EXPECT_TRUE(MaskMeetsLine(p, 0, 5, 0, -5));     // vertical: a one-pixel-wide rectangle
-  EXPECT_TRUE(MaskMeetsLine(p, 9, 9, 0, 0));      // either direction
+  EXPECT_TRUE(MaskMeetsLine(p, 0, 5, 0, -5));  // vertical: a one-pixel-wide rectangle
+  EXPECT_TRUE(MaskMeetsLine(p, 9, 9, 0, 0));   // either direction
 }
 
 TEST(MaskTestTest, BoxesAtTheEdgeOfTheIntegerRangeEndTheirScan) {

@@ -28,18 +28,21 @@ TEST_F(PlaceInRoom, FindsWhatTheRoomListHoldsInItsOrder) {
   ASSERT_NE(self, nullptr);
   Exec("with (100006) instance_destroy(); instance_deactivate_object(100007); return 0", self);
 
-  struct Case { const char* code; double result; } cases[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } cases[] = {
       {"return place_free(91, 0)", 0},
       {"return place_free(90, 0)", 1},  // touching boxes
       {"return instance_place(92, 0, wall)", 100003},
       {"return instance_place(96, 0, wall)", 100002},  // both met: the first in the list
       {"return instance_place(96, 0, all)", 100002},
       {"return place_free(200, 0) * 10 + place_empty(200, 0)", 10},  // the rock is not solid
-      {"return instance_place(300, 0, rock)", 100005},                 // a descendant
+      {"return instance_place(300, 0, rock)", 100005},               // a descendant
       {"return place_meeting(300, 0, pebble) * 10 + place_meeting(300, 0, wall)", 10},
       {"return place_free(400, 0) * 10 + place_empty(400, 0)", 11},  // destroyed
       {"return place_free(500, 0) * 10 + place_empty(500, 0)", 11},  // deactivated
-      {"return instance_place(0, 0, all)", -4},                       // never itself
+      {"return instance_place(0, 0, all)", -4},                      // never itself
       {"return instance_place(0, 0, mover)", -4},
   };
   for (const auto& c : cases) {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <vector>
 
+#include "drawing/Drawing_Script_Fixture.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Bitmap_Ops.h"
-#include "drawing/Drawing_Script_Fixture.h"
 
 namespace bk {
 namespace {
@@ -21,7 +21,9 @@ TEST_F(DrawingScriptTest, RelativeShapeActionsMoveWithTheInstance) {
   Run("action_color(c_red); action_draw_rectangle(0, 0, 5, 5, 0)", self);
   EXPECT_EQ(Pixel(3, 3), kRed) << "not relative: at the given place";
   r.g.argument_relative = true;
-  Run("draw_clear(0); action_draw_rectangle(0, 0, 5, 5, 0); action_draw_ellipse(-20, -20, -10, -10, 1)", self);
+  Run("draw_clear(0); action_draw_rectangle(0, 0, 5, 5, 0); action_draw_ellipse(-20, -20, -10, "
+      "-10, 1)",
+      self);
   r.g.argument_relative = false;
   EXPECT_EQ(Pixel(3, 3), 0);
   EXPECT_EQ(Pixel(33, 23), kRed);
@@ -41,9 +43,9 @@ TEST_F(DrawingScriptTest, HealthActionUsesTheHealthAndTheMenuColours) {
     int back, bar;
     int left, right;  // pixels at x 12 and x 45 of the bar from 10 to 50
   };
-  for (const Case& c : std::vector<Case>{{100, 0, 0, kGreen, kGreen},        // green to red, full
-                                         {0, 1, 0, 0, 0},                     // black background, empty
-                                         {50, 2, 12, kRed, 0x808080},         // gray background, red bar
+  for (const Case& c : std::vector<Case>{{100, 0, 0, kGreen, kGreen},  // green to red, full
+                                         {0, 1, 0, 0, 0},              // black background, empty
+                                         {50, 2, 12, kRed, 0x808080},  // gray background, red bar
                                          {100, 0, 1, 0xFFFFFF, 0xFFFFFF}}) {  // white to black
     SCOPED_TRACE(c.health);
     r.g.health = c.health;
@@ -56,7 +58,8 @@ TEST_F(DrawingScriptTest, HealthActionUsesTheHealthAndTheMenuColours) {
 
 TEST_F(DrawingScriptTest, SnapshotSavesTheScreenAsOpaquePng) {
   MakeDrawing();
-  const auto dir = std::filesystem::temp_directory_path() / ("bk_snapshot_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("bk_snapshot_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "snap.png").string();
   Run("draw_clear(c_blue); action_snapshot(\"" + file + "\")");

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "graphics/Graphics_Bitmap_Ops.h"
 #include "drawing/Drawing_Script_Fixture.h"
+#include "graphics/Graphics_Bitmap_Ops.h"
 
 namespace bk {
 namespace {
@@ -43,8 +43,12 @@ TEST_F(DrawingImages, SpriteExtScalesBlendsAndFadesAboutItsOrigin) {
   // Additive blending of two opaque sprites in red and blue gives magenta where they overlap
   // (each covers 16 × 16 pixels from its position less twice its scale).
   Run("draw_clear(0); draw_set_blend_mode(bm_add);"
-      "draw_sprite_ext(" + std::to_string(spr) + ", 0, 40, 20, 4, 4, 0, c_red, 1);"
-      "draw_sprite_ext(" + std::to_string(spr) + ", 0, 44, 24, 4, 4, 0, c_blue, 1);"
+      "draw_sprite_ext(" +
+      std::to_string(spr) +
+      ", 0, 40, 20, 4, 4, 0, c_red, 1);"
+      "draw_sprite_ext(" +
+      std::to_string(spr) +
+      ", 0, 44, 24, 4, 4, 0, c_blue, 1);"
       "draw_set_blend_mode(bm_normal)");
   EXPECT_EQ(Pixel(33, 13), kRed);          // only the first
   EXPECT_EQ(Pixel(45, 25), kRed | kBlue);  // both
@@ -58,11 +62,13 @@ TEST_F(DrawingImages, SubImagesWrapAndTheTextureIsShared) {
   Run("draw_sprite(" + std::to_string(spr) + ", -1, 10, 10)");
   EXPECT_EQ(Pixel(13, 10), kRed);
   EXPECT_EQ(Pixel(10, 10), 0xFFFFFF);
-  EXPECT_EQ(Real("return sprite_get_texture(" + std::to_string(spr) + ", 7) == sprite_get_texture(" +
-                 std::to_string(spr) + ", 3)"),
+  EXPECT_EQ(Real("return sprite_get_texture(" + std::to_string(spr) +
+                 ", 7) == sprite_get_texture(" + std::to_string(spr) + ", 3)"),
             1);
-  EXPECT_EQ(Real("t = sprite_get_texture(" + std::to_string(spr) + ", 0); return texture_exists(t)"), 1);
-  EXPECT_DOUBLE_EQ(Real("return texture_get_width(sprite_get_texture(" + std::to_string(spr) + ", 0))"), 1.0);
+  EXPECT_EQ(
+      Real("t = sprite_get_texture(" + std::to_string(spr) + ", 0); return texture_exists(t)"), 1);
+  EXPECT_DOUBLE_EQ(
+      Real("return texture_get_width(sprite_get_texture(" + std::to_string(spr) + ", 0))"), 1.0);
 }
 
 TEST_F(DrawingImages, BackgroundTiledCoversTheViewFromItsStart) {
@@ -83,8 +89,10 @@ TEST_F(DrawingImages, SurfaceDrawnIntoThenOntoTheScreen) {
   MakeDrawing();
   const double s = Real("s = surface_create(16, 12); return s");
   ASSERT_GE(s, 0);
-  EXPECT_EQ(Real("return surface_set_target(s) + surface_set_target(s)"), 2) << "a second set is a success too";
-  Run("draw_clear(c_blue); draw_set_color(c_red); draw_rectangle(4, 4, 7, 7, false); surface_reset_target()");
+  EXPECT_EQ(Real("return surface_set_target(s) + surface_set_target(s)"), 2)
+      << "a second set is a success too";
+  Run("draw_clear(c_blue); draw_set_color(c_red); draw_rectangle(4, 4, 7, 7, false); "
+      "surface_reset_target()");
   EXPECT_EQ(Pixel(5, 5), 0) << "the screen is untouched while the surface is the target";
   EXPECT_EQ(Real("return surface_getpixel(s, 5, 5)"), kRed);
   EXPECT_EQ(Real("return surface_getpixel(s, 0, 0)"), kBlue);
@@ -108,8 +116,11 @@ TEST_F(DrawingImages, SurfaceCopyPartCopiesPixelsCutToTheDestination) {
   struct Case {
     int x, y, color;
   };
-  for (const Case& c : std::vector<Case>{{2, 2, kRed}, {4, 4, kRed}, {5, 5, kGreen}, {1, 1, kGreen}, {4, 1, kGreen}}) {
-    EXPECT_EQ(Real("return surface_getpixel(b, " + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"), c.color)
+  for (const Case& c : std::vector<Case>{
+           {2, 2, kRed}, {4, 4, kRed}, {5, 5, kGreen}, {1, 1, kGreen}, {4, 1, kGreen}}) {
+    EXPECT_EQ(Real("return surface_getpixel(b, " + std::to_string(c.x) + ", " +
+                   std::to_string(c.y) + ")"),
+              c.color)
         << c.x << "," << c.y;
   }
   Run("surface_copy(b, 6, 6, a)");  // only 2 × 2 of it fits
@@ -119,11 +130,14 @@ TEST_F(DrawingImages, SurfaceCopyPartCopiesPixelsCutToTheDestination) {
 
 TEST_F(DrawingImages, SurfaceSaveWritesAnOpaqueImageByExtension) {
   MakeDrawing();
-  const auto dir = std::filesystem::temp_directory_path() / ("bk_surface_save_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("bk_surface_save_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "shot.PNG").string(), bmp = (dir / "shot.bmp").string();
-  Run("s = surface_create(6, 4); surface_set_target(s); draw_clear_alpha(c_red, 0.25); surface_reset_target();"
-      "surface_save(s, \"" + png + "\"); surface_save_part(s, \"" + bmp + "\", 1, 1, 3, 2)");
+  Run("s = surface_create(6, 4); surface_set_target(s); draw_clear_alpha(c_red, 0.25); "
+      "surface_reset_target();"
+      "surface_save(s, \"" +
+      png + "\"); surface_save_part(s, \"" + bmp + "\", 1, 1, 3, 2)");
   std::ifstream in(png, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   auto image = DecodePngFile(bytes);
@@ -165,7 +179,8 @@ TEST_F(DrawingImages, IdsThatDoNotExistDoNothingAndAnswerZeroOrMinusOne) {
   Run("draw_sprite(42, 0, 5, 5); draw_sprite_ext(-1, 0, 5, 5, 1, 1, 0, c_white, 1);"
       "draw_background(3, 0, 0); draw_background_tiled(3, 0, 0); draw_surface(7, 0, 0);"
       "draw_surface_general(7, 0, 0, 8, 8, 0, 0, 1, 1, 0, c_white, c_white, c_white, c_white, 1);"
-      "surface_free(7); surface_copy(7, 0, 0, 8); surface_save(7, \"never.png\"); surface_reset_target();"
+      "surface_free(7); surface_copy(7, 0, 0, 8); surface_save(7, \"never.png\"); "
+      "surface_reset_target();"
       "texture_preload(999); texture_set_priority(999, 1)");
   for (int y = 0; y < 48; y += 4)
     for (int x = 0; x < 64; x += 4) ASSERT_EQ(Pixel(x, y), 0) << x << "," << y;

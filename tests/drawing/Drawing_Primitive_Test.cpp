@@ -2,8 +2,8 @@
 // built vertex by vertex, called as script functions and checked on the frame's pixels.
 #include <vector>
 
-#include "graphics/Function_Graphics.h"
 #include "drawing/Drawing_Script_Fixture.h"
+#include "graphics/Function_Graphics.h"
 
 namespace bk {
 namespace {
@@ -31,7 +31,8 @@ TEST_F(DrawingScriptTest, HealthbarFillsItsShareInTheRuleColourOverTheBackground
     double amount;
     int left, right;  // pixels at x 12 and x 45 of the bar from 10 to 50
   };
-  for (const Case& c : std::vector<Case>{{0, kGrey, kGrey}, {50, 0x800080, kGrey}, {100, kBlue, kBlue}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, kGrey, kGrey}, {50, 0x800080, kGrey}, {100, kBlue, kBlue}}) {
     SCOPED_TRACE(c.amount);
     Run("draw_clear(0); draw_healthbar(10, 10, 50, 20, " + std::to_string(c.amount) +
         ", $808080, c_red, c_blue, 0, true, false)");
@@ -50,8 +51,10 @@ TEST_F(DrawingScriptTest, BlendModesChangeHowColoursCombine) {
   MakeDrawing();
   Run("draw_set_color(c_red); draw_rectangle(0, 0, 20, 20, false);"
       "draw_set_blend_mode(bm_add); draw_set_color(c_blue); draw_rectangle(10, 10, 30, 30, false);"
-      "draw_set_blend_mode(bm_normal); draw_set_color(c_lime); draw_rectangle(40, 0, 50, 10, false);"
-      "draw_set_blend_mode_ext(bm_zero, bm_src_color); draw_set_color($00FFFF); draw_rectangle(40, 0, 50, 10, false);"
+      "draw_set_blend_mode(bm_normal); draw_set_color(c_lime); draw_rectangle(40, 0, 50, 10, "
+      "false);"
+      "draw_set_blend_mode_ext(bm_zero, bm_src_color); draw_set_color($00FFFF); draw_rectangle(40, "
+      "0, 50, 10, false);"
       "draw_set_blend_mode(bm_normal)");
   EXPECT_EQ(Pixel(5, 5), kRed);
   EXPECT_EQ(Pixel(15, 15), kRed | kBlue);  // added
@@ -82,17 +85,17 @@ TEST_F(DrawingScriptTest, ButtonsArrowsAndRoundedRectanglesHaveTheirShapes) {
   struct Case {
     int x, y, color;
   };
-  for (const Case& c : std::vector<Case>{{4, 10, 0xC0C0C0},    // up: light left edge
-                                         {19, 10, 0x404040},   // dark right edge
-                                         {10, 10, 0x808080},   // face
-                                         {31, 10, 0x404040},   // down: dark left edge
-                                         {47, 10, 0xC0C0C0},   // light right edge
-                                         {3, 27, 0},           // the rounded corner stays empty
-                                         {22, 36, 0x808080},   // the middle is filled
-                                         {3, 36, 0x808080},    // as is the straight edge
-                                         {60, 40, 0x808080},   // near the tip of the head
-                                         {55, 38, 0x808080},   // the head is wider than the line
-                                         {52, 38, 0}}) {       // the shaft is not
+  for (const Case& c : std::vector<Case>{{4, 10, 0xC0C0C0},   // up: light left edge
+                                         {19, 10, 0x404040},  // dark right edge
+                                         {10, 10, 0x808080},  // face
+                                         {31, 10, 0x404040},  // down: dark left edge
+                                         {47, 10, 0xC0C0C0},  // light right edge
+                                         {3, 27, 0},          // the rounded corner stays empty
+                                         {22, 36, 0x808080},  // the middle is filled
+                                         {3, 36, 0x808080},   // as is the straight edge
+                                         {60, 40, 0x808080},  // near the tip of the head
+                                         {55, 38, 0x808080},  // the head is wider than the line
+                                         {52, 38, 0}}) {      // the shaft is not
     EXPECT_TRUE(NearColor(Pixel(c.x, c.y), c.color, 1)) << c.x << "," << c.y;
   }
 }
@@ -100,8 +103,10 @@ TEST_F(DrawingScriptTest, ButtonsArrowsAndRoundedRectanglesHaveTheirShapes) {
 TEST_F(DrawingScriptTest, PrimitiveBuilderDrawsATriangleListWithVertexColours) {
   MakeDrawing();
   Run("draw_primitive_begin(pr_trianglelist);"
-      "draw_vertex_color(2, 2, c_red, 1); draw_vertex_color(30, 2, c_red, 1); draw_vertex_color(2, 30, c_red, 1);"
-      "draw_vertex_color(40, 10, c_blue, 1); draw_vertex_color(62, 10, c_lime, 1); draw_vertex_color(40, 46, c_blue, 1);");
+      "draw_vertex_color(2, 2, c_red, 1); draw_vertex_color(30, 2, c_red, 1); draw_vertex_color(2, "
+      "30, c_red, 1);"
+      "draw_vertex_color(40, 10, c_blue, 1); draw_vertex_color(62, 10, c_lime, 1); "
+      "draw_vertex_color(40, 46, c_blue, 1);");
   EXPECT_EQ(Pixel(5, 5), 0) << "nothing is drawn before the end";
   Run("draw_primitive_end()");
   EXPECT_EQ(Pixel(5, 5), kRed);
@@ -110,11 +115,13 @@ TEST_F(DrawingScriptTest, PrimitiveBuilderDrawsATriangleListWithVertexColours) {
   EXPECT_TRUE(NearColor(Pixel(59, 11), kGreen, 40));
   // A vertex outside begin ... end is dropped, and an unknown kind draws nothing.
   Run("draw_clear(0); draw_vertex(0, 0); draw_primitive_end();"
-      "draw_primitive_begin(9); draw_vertex(0, 0); draw_vertex(40, 0); draw_vertex(0, 40); draw_primitive_end()");
+      "draw_primitive_begin(9); draw_vertex(0, 0); draw_vertex(40, 0); draw_vertex(0, 40); "
+      "draw_primitive_end()");
   EXPECT_EQ(Pixel(5, 5), 0);
   // The plain vertices take the drawing colour and alpha.
   Run("draw_set_color(c_lime); draw_primitive_begin(pr_trianglefan);"
-      "draw_vertex(0, 0); draw_vertex(20, 0); draw_vertex(20, 20); draw_vertex(0, 20); draw_primitive_end()");
+      "draw_vertex(0, 0); draw_vertex(20, 0); draw_vertex(20, 20); draw_vertex(0, 20); "
+      "draw_primitive_end()");
   EXPECT_EQ(Pixel(10, 10), kGreen);
 }
 

@@ -21,7 +21,8 @@ class DrawingScriptTest : public RuntimeTest {
   };
 
   void SetUp() override {
-    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty())
+      GTEST_SKIP() << why;
     front_.graphics = &graphics_;
   }
   void TearDown() override {
@@ -38,7 +39,8 @@ class DrawingScriptTest : public RuntimeTest {
   // Runs a program; fails the test on a compile or run error.
   RValue Run(const std::string& code, CInstance* self = nullptr) {
     RValue v = Exec(code, self);
-    if (v.IsString() && v.ToStdString().rfind("ERROR: ", 0) == 0) ADD_FAILURE() << code << "\n" << v.ToStdString();
+    if (v.IsString() && v.ToStdString().rfind("ERROR: ", 0) == 0)
+      ADD_FAILURE() << code << "\n" << v.ToStdString();
     return v;
   }
   double Real(const std::string& code) { return Run(code).Real(); }
@@ -54,7 +56,8 @@ inline ::testing::AssertionResult NearColor(int actual, int expected, int tolera
   for (int shift = 0; shift < 24; shift += 8) {
     const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
     if (a - e > tolerance || e - a > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "colour 0x" << actual << " is not near 0x" << expected;
+      return ::testing::AssertionFailure()
+             << std::hex << "colour 0x" << actual << " is not near 0x" << expected;
   }
   return ::testing::AssertionSuccess();
 }

@@ -23,7 +23,8 @@ TEST(DrawingColours, MakeSplitAndMerge) {
   EXPECT_EQ(make_color_hsv(0, 0, 255), 0xFFFFFF);
   EXPECT_EQ(make_color_hsv(0, 255, 255), kRed);
   EXPECT_EQ(make_color_hsv(170, 255, 255), kBlue);  // 240 degrees
-  EXPECT_EQ(make_color_hsv(85, 255, 128), 0x008000);  // 120 degrees, value 128/255 truncated back to 128
+  EXPECT_EQ(make_color_hsv(85, 255, 128),
+            0x008000);  // 120 degrees, value 128/255 truncated back to 128
   EXPECT_EQ(merge_color(kRed, kBlue, 0.5), 0x800080);  // 127.5 rounds to the even 128
   EXPECT_EQ(merge_color(kRed, kBlue, 0), kRed);
   EXPECT_EQ(merge_color(0x000001, 0x000000, 0.5), 0);  // 0.5 rounds to the even 0
@@ -86,7 +87,7 @@ TEST(DrawingText, WrapWidthBreaksAfterSpacesAndHyphens) {
            {"aa bb cc", 30, {"aa bb ", "cc"}},  // a line as wide as the wrap takes no more words
            {"aa bb cc", 29, {"aa ", "bb cc"}},
            {"well-known word", 40, {"well-", "known ", "word"}},
-           {"enormous", 5, {"enormous"}},          // a single word stays whole
+           {"enormous", 5, {"enormous"}},  // a single word stays whole
            {"aa bb#cc", 1000, {"aa bb", "cc"}},
            {"aa bb", -1, {"aa bb"}}}) {
     SCOPED_TRACE(c.text + " / " + std::to_string(c.wrap));
@@ -113,7 +114,9 @@ TEST(DrawingText, AlignmentMovesLinesAndTheBlock) {
     SCOPED_TRACE(c.halign * 10 + c.valign);
     std::vector<std::array<double, 2>> placed;
     layout_text(font, "ab#i", 100, 50, -1, -1, c.halign, c.valign,
-                [&](const RGlyph&, double x, double y) { placed.push_back({x, y}); });
+                [&](const RGlyph&, double x, double y) {
+                  placed.push_back({x, y});
+                });
     EXPECT_EQ(placed, c.glyphs);
   }
 }
@@ -121,7 +124,8 @@ TEST(DrawingText, AlignmentMovesLinesAndTheBlock) {
 class DrawingFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenFrame(graphics_, 64, 48); !why.empty())
+      GTEST_SKIP() << why;
   }
   uint32_t pixel(int x, int y) { return uint32_t(graphics_.device.get_pixel(x, y)); }
   CGraphics graphics_;
@@ -137,7 +141,7 @@ TEST_F(DrawingFrame, TextFromTheFontSheetInTheDrawingColour) {
   draw_text(state, 20, 10, "a#i", -1, -1);  // right-aligned at x 20
   EXPECT_EQ(pixel(15, 10), uint32_t(kRed));
   EXPECT_EQ(pixel(18, 15), uint32_t(kRed));
-  EXPECT_EQ(pixel(19, 10), 0u);  // the glyph is 4 wide in an advance of 5
+  EXPECT_EQ(pixel(19, 10), 0u);              // the glyph is 4 wide in an advance of 5
   EXPECT_EQ(pixel(18, 17), uint32_t(kRed));  // "i" on the second line: 20 - 3 + its offset 1
   EXPECT_EQ(pixel(17, 17), 0u);
   EXPECT_EQ(pixel(15, 22), 0u);  // below both lines
@@ -157,7 +161,6 @@ TEST_F(DrawingFrame, BuiltInFontDrawsWhenNoFontIsChosen) {
     for (int x = 0; x < 40; ++x) lit += pixel(x, y) != 0;
   EXPECT_GT(lit, 20);
 }
-
 
 TEST(DrawingPrimitives, CirclePrecisionAndCornerRule) {
   struct Case {

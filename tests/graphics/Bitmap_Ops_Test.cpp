@@ -6,7 +6,8 @@
 namespace bk {
 namespace {
 
-constexpr uint32_t kMagenta = 0xFFFF00FF, kNearMagenta = 0xFFFE00FF, kRed = 0xFFFF0000, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kMagenta = 0xFFFF00FF, kNearMagenta = 0xFFFE00FF, kRed = 0xFFFF0000,
+                   kWhite = 0xFFFFFFFF;
 
 TEST(BitmapOps, TransparentFromCornerTakesOnlyTheExactColour) {
   TBitmap32 b(3, 2, kRed);
@@ -42,7 +43,8 @@ TEST(BitmapOps, ReplaceColorWithinTolerance) {
   for (const Case& k : cases) {
     TBitmap32 b(1, 1, k.pixel);
     replace_color(b, old_color, k.tolerance, new_color, k.with_alpha, k.set_alpha);
-    EXPECT_EQ(b.pixels[0], k.expected) << std::hex << k.pixel << " tolerance " << std::dec << k.tolerance;
+    EXPECT_EQ(b.pixels[0], k.expected)
+        << std::hex << k.pixel << " tolerance " << std::dec << k.tolerance;
   }
 }
 
@@ -70,15 +72,20 @@ TEST(BitmapOps, SmoothEdgesFadesNeighboursOfTransparentPixelsOnce) {
   // One transparent pixel in the middle of a 5×5 opaque image.
   TBitmap32 b(5, 5, kWhite);
   b.At(2, 2) = 0x00FFFFFF;
-  b.At(0, 0) = 0x10FFFFFF;  // alpha below 32 would not lose any; it has no transparent neighbour anyway
+  b.At(0, 0) =
+      0x10FFFFFF;  // alpha below 32 would not lose any; it has no transparent neighbour anyway
   smooth_edges(b);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) {
       const uint32_t a = b.At(x, y) >> 24;
-      if (x == 2 && y == 2) EXPECT_EQ(a, 0u);
-      else if (x >= 1 && x <= 3 && y >= 1 && y <= 3) EXPECT_EQ(a, 223u) << x << "," << y;
-      else if (x == 0 && y == 0) EXPECT_EQ(a, 0x10u);
-      else EXPECT_EQ(a, 255u) << x << "," << y;
+      if (x == 2 && y == 2)
+        EXPECT_EQ(a, 0u);
+      else if (x >= 1 && x <= 3 && y >= 1 && y <= 3)
+        EXPECT_EQ(a, 223u) << x << "," << y;
+      else if (x == 0 && y == 0)
+        EXPECT_EQ(a, 0x10u);
+      else
+        EXPECT_EQ(a, 255u) << x << "," << y;
     }
   // A pixel between two transparent ones loses 32 for each; alpha below 32 stays.
   TBitmap32 c(3, 1, 0xFFFFFFFF);

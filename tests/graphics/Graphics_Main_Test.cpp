@@ -1,10 +1,11 @@
 // The whole graphics state of a run, headless, from start-up to a presented frame.
+#include "graphics/Graphics_Main.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "graphics/Graphics_Image_Draw.h"
-#include "graphics/Graphics_Main.h"
 #include "support/Offscreen_Frame.h"
 
 namespace bk {
@@ -13,7 +14,8 @@ namespace {
 class GraphicsStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = test::OpenOffscreenGraphics(graphics_); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenGraphics(graphics_); !why.empty())
+      GTEST_SKIP() << why;
   }
   CGraphics graphics_;
 };

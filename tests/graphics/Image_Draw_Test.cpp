@@ -68,7 +68,8 @@ TEST_F(ImageDraw, NegativeSubImageCountsFromTheEnd) {
     int index;
     uint32_t expected;
   };
-  for (const Case& k : {Case{-1, kColumns[3]}, Case{-4, kColumns[0]}, Case{5, kColumns[1]}, Case{2, kColumns[2]}}) {
+  for (const Case& k :
+       {Case{-1, kColumns[3]}, Case{-4, kColumns[0]}, Case{5, kColumns[1]}, Case{2, kColumns[2]}}) {
     draw_image(*textures_, strip, k.index, 5, 5);
     EXPECT_EQ(rgb(5, 5), k.expected) << k.index;
   }
@@ -108,17 +109,28 @@ TEST_F(ImageDraw, BlendFactorsByNumber) {
   const double s = 1.0, d = 128.0 / 255.0, da = 1.0;  // the back buffer reads alpha 1
   auto factor = [&](int f) -> double {
     switch (f) {
-      case 1: return 0;
-      case 2: return 1;
-      case 3: return s;
-      case 4: return 1 - s;
-      case 5: return sa;
-      case 6: return 1 - sa;
-      case 7: return da;
-      case 8: return 1 - da;
-      case 9: return d;
-      case 10: return 1 - d;
-      case 11: return std::min(sa, 1 - da);
+      case 1:
+        return 0;
+      case 2:
+        return 1;
+      case 3:
+        return s;
+      case 4:
+        return 1 - s;
+      case 5:
+        return sa;
+      case 6:
+        return 1 - sa;
+      case 7:
+        return da;
+      case 8:
+        return 1 - da;
+      case 9:
+        return d;
+      case 10:
+        return 1 - d;
+      case 11:
+        return std::min(sa, 1 - da);
     }
     return 0;
   };
@@ -135,7 +147,8 @@ TEST_F(ImageDraw, BlendFactorsByNumber) {
   for (int src = 1; src <= 11; ++src)
     for (int dest = 1; dest <= 10; ++dest) {
       const double expected = std::min(1.0, s * factor(src) + d * factor(dest)) * 255;
-      EXPECT_NEAR(double(shot->At(dest * 4, src * 4) & 0xFF), expected, 1.5) << "src " << src << " dest " << dest;
+      EXPECT_NEAR(double(shot->At(dest * 4, src * 4) & 0xFF), expected, 1.5)
+          << "src " << src << " dest " << dest;
     }
 }
 
@@ -150,7 +163,8 @@ TEST_F(ImageDraw, ColourModulationAndItsSwitch) {
 }
 
 TEST_F(ImageDraw, OddSizedImageCoversPartOfAPowerOfTwoTexture) {
-  const int tex = make_texture(33, 17, [](int x, int y) { return uint32_t(x * 7) << 16 | uint32_t(y * 13) << 8 | 0x40; });
+  const int tex = make_texture(
+      33, 17, [](int x, int y) { return uint32_t(x * 7) << 16 | uint32_t(y * 13) << 8 | 0x40; });
   const RTexture* t = textures_->get(tex);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->tex_width, 64);
@@ -161,7 +175,9 @@ TEST_F(ImageDraw, OddSizedImageCoversPartOfAPowerOfTwoTexture) {
   EXPECT_EQ(textures_->texture_height(999), 0.0);
 
   // Draw the whole texture 1:1 and look at the extra column and row.
-  const RQuadCorner whole[4] = {{0, 0, 0, 0, 0xFFFFFFFF}, {64, 0, 1, 0, 0xFFFFFFFF}, {64, 32, 1, 1, 0xFFFFFFFF},
+  const RQuadCorner whole[4] = {{0, 0, 0, 0, 0xFFFFFFFF},
+                                {64, 0, 1, 0, 0xFFFFFFFF},
+                                {64, 32, 1, 1, 0xFFFFFFFF},
                                 {0, 32, 0, 1, 0xFFFFFFFF}};
   textures_->draw_quad(tex, whole);
   for (int y = 0; y < 17; ++y) EXPECT_EQ(rgb(33, y), rgb(32, y)) << y;
@@ -206,7 +222,9 @@ TEST_F(ImageDraw, AlphaTextureIsWhiteWithTheGivenAlpha) {
 }
 
 TEST_F(ImageDraw, StretchedPartAndGeneral) {
-  const int tex = make_texture(4, 4, [](int x, int y) { return x < 2 ? (y < 2 ? kRed : kGreen) : (y < 2 ? kBlue : kWhite); });
+  const int tex = make_texture(4, 4, [](int x, int y) {
+    return x < 2 ? (y < 2 ? kRed : kGreen) : (y < 2 ? kBlue : kWhite);
+  });
   const std::array<int, 1> textures{tex};
   const RImageStrip strip{textures, 4, 4, 2, 2};
 
@@ -233,7 +251,8 @@ TEST_F(ImageDraw, StretchedPartAndGeneral) {
   EXPECT_EQ(rgb(43, 40), 0u);
 
   // General: one colour per corner over a white part.
-  draw_image_general(*textures_, strip, 0, 2, 2, 2, 2, 60, 60, 1, 1, 0, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 1);
+  draw_image_general(*textures_, strip, 0, 2, 2, 2, 2, 60, 60, 1, 1, 0, 0x0000FF, 0x0000FF,
+                     0x0000FF, 0x0000FF, 1);
   EXPECT_EQ(rgb(60, 60), kRed);
   EXPECT_EQ(rgb(61, 61), kRed);
 }
@@ -241,7 +260,8 @@ TEST_F(ImageDraw, StretchedPartAndGeneral) {
 TEST_F(ImageDraw, TiledCoversTheAreaFromThePosition) {
   const int tex = make_texture(4, 4, [](int x, int y) { return x == 0 && y == 0 ? kRed : kGreen; });
   const std::array<int, 1> textures{tex};
-  draw_image_tiled(*textures_, {textures, 4, 4, 0, 0}, 0, 2, 1, 1, 1, 0xFFFFFF, 1, RArea{0, 0, 16, 12});
+  draw_image_tiled(*textures_, {textures, 4, 4, 0, 0}, 0, 2, 1, 1, 1, 0xFFFFFF, 1,
+                   RArea{0, 0, 16, 12});
   // Tiles start at x 2 − 4 = −2 and y 1 − 4 = −3: red corners at x 2, 6, 10, 14 and y 1, 5, 9.
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 16; ++x)

@@ -11,7 +11,9 @@ TEST_F(RenderStates, InterpolationBlendsNeighbouringTexels) {
   // Black and white texels, stretched to 8 pixels wide.
   const int tex = make_texture(2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
   const double u = textures_->texture_width(tex), v = textures_->texture_height(tex);
-  const RQuadCorner quad[4] = {{0, 0, 0, 0, 0xFFFFFFFF}, {8, 0, u, 0, 0xFFFFFFFF}, {8, 1, u, v, 0xFFFFFFFF},
+  const RQuadCorner quad[4] = {{0, 0, 0, 0, 0xFFFFFFFF},
+                               {8, 0, u, 0, 0xFFFFFFFF},
+                               {8, 1, u, v, 0xFFFFFFFF},
                                {0, 1, 0, v, 0xFFFFFFFF}};
   textures_->draw_quad(tex, quad);
   // Point sampling: hard edge in the middle.
@@ -54,8 +56,10 @@ TEST_F(RenderStates, RepeatAppliesToPrimitivesThatAskForTheStates) {
 
 TEST_F(RenderStates, CullingDropsTrianglesTurningCounterClockwiseOnScreen) {
   // On the screen (y down) 0,0 → 10,0 → 0,10 turns clockwise.
-  const RVertex clockwise[3] = {{0, 0, 0, 0xFFFF0000, 0, 0}, {10, 0, 0, 0xFFFF0000, 0, 0}, {0, 10, 0, 0xFFFF0000, 0, 0}};
-  const RVertex counter[3] = {{20, 0, 0, 0xFF00FF00, 0, 0}, {20, 10, 0, 0xFF00FF00, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}};
+  const RVertex clockwise[3] = {
+      {0, 0, 0, 0xFFFF0000, 0, 0}, {10, 0, 0, 0xFFFF0000, 0, 0}, {0, 10, 0, 0xFFFF0000, 0, 0}};
+  const RVertex counter[3] = {
+      {20, 0, 0, 0xFF00FF00, 0, 0}, {20, 10, 0, 0xFF00FF00, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}};
   IDevice* d = device_->device();
   device_->set_culling(true);
   d->draw(PrimitiveKind::TriangleList, 0, TextureAddress::Clamp, clockwise);
@@ -71,9 +75,13 @@ TEST_F(RenderStates, StripsAndFansBecomeTheSameTriangles) {
   // A 4-vertex strip and the equivalent fan cover the same square; with culling on, the
   // strip's second triangle keeps its orientation.
   IDevice* d = device_->device();
-  const RVertex strip[4] = {{0, 0, 0, 0xFFFF0000, 0, 0}, {10, 0, 0, 0xFFFF0000, 0, 0}, {0, 10, 0, 0xFFFF0000, 0, 0},
+  const RVertex strip[4] = {{0, 0, 0, 0xFFFF0000, 0, 0},
+                            {10, 0, 0, 0xFFFF0000, 0, 0},
+                            {0, 10, 0, 0xFFFF0000, 0, 0},
                             {10, 10, 0, 0xFFFF0000, 0, 0}};
-  const RVertex fan[4] = {{20, 0, 0, 0xFF00FF00, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}, {30, 10, 0, 0xFF00FF00, 0, 0},
+  const RVertex fan[4] = {{20, 0, 0, 0xFF00FF00, 0, 0},
+                          {30, 0, 0, 0xFF00FF00, 0, 0},
+                          {30, 10, 0, 0xFF00FF00, 0, 0},
                           {20, 10, 0, 0xFF00FF00, 0, 0}};
   device_->set_culling(true);
   d->draw(PrimitiveKind::TriangleStrip, 0, TextureAddress::Clamp, strip);
@@ -88,7 +96,8 @@ TEST_F(RenderStates, StripsAndFansBecomeTheSameTriangles) {
 
 TEST_F(RenderStates, LinesLightThePixelsBetweenTheirEnds) {
   IDevice* d = device_->device();
-  const RVertex strip[3] = {{2, 2, 0, 0xFFFFFFFF, 0, 0}, {12, 2, 0, 0xFFFFFFFF, 0, 0}, {12, 8, 0, 0xFFFFFFFF, 0, 0}};
+  const RVertex strip[3] = {
+      {2, 2, 0, 0xFFFFFFFF, 0, 0}, {12, 2, 0, 0xFFFFFFFF, 0, 0}, {12, 8, 0, 0xFFFFFFFF, 0, 0}};
   d->draw(PrimitiveKind::LineStrip, 0, TextureAddress::Clamp, strip);
   for (int x = 2; x < 12; ++x) EXPECT_EQ(rgb(x, 2), 0xFFFFFFu) << x;
   for (int y = 3; y < 8; ++y) EXPECT_EQ(rgb(12, y), 0xFFFFFFu) << y;
@@ -98,19 +107,24 @@ TEST_F(RenderStates, LinesLightThePixelsBetweenTheirEnds) {
 TEST_F(RenderStates, FlatShadingTakesTheFirstVertexOfEachTriangle) {
   IDevice* d = device_->device();
   // One triangle with three colours; flat: all red. Gouraud: a mix in the middle.
-  const RVertex tri[3] = {{0, 0, 0, 0xFFFF0000, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}, {0, 30, 0, 0xFF0000FF, 0, 0}};
+  const RVertex tri[3] = {
+      {0, 0, 0, 0xFFFF0000, 0, 0}, {30, 0, 0, 0xFF00FF00, 0, 0}, {0, 30, 0, 0xFF0000FF, 0, 0}};
   device_->set_shading(false);
   d->draw(PrimitiveKind::TriangleList, 0, TextureAddress::Clamp, tri);
   EXPECT_EQ(rgb(8, 8), 0xFF0000u);
   EXPECT_EQ(rgb(25, 2), 0xFF0000u);
   // A fan's triangles start at their rim vertex: vertex 1 for the first, vertex 2 for the second.
-  const RVertex fan[4] = {{40, 0, 0, 0xFFFF0000, 0, 0}, {60, 0, 0, 0xFF00FF00, 0, 0}, {60, 20, 0, 0xFF0000FF, 0, 0},
+  const RVertex fan[4] = {{40, 0, 0, 0xFFFF0000, 0, 0},
+                          {60, 0, 0, 0xFF00FF00, 0, 0},
+                          {60, 20, 0, 0xFF0000FF, 0, 0},
                           {40, 20, 0, 0xFFFFFFFF, 0, 0}};
   d->draw(PrimitiveKind::TriangleFan, 0, TextureAddress::Clamp, fan);
   EXPECT_EQ(rgb(57, 3), 0x00FF00u);
   EXPECT_EQ(rgb(43, 17), 0x0000FFu);
   // A strip's triangles start at vertices 0 and 1.
-  const RVertex strip[4] = {{70, 0, 0, 0xFFFF0000, 0, 0}, {90, 0, 0, 0xFF00FF00, 0, 0}, {70, 20, 0, 0xFF0000FF, 0, 0},
+  const RVertex strip[4] = {{70, 0, 0, 0xFFFF0000, 0, 0},
+                            {90, 0, 0, 0xFF00FF00, 0, 0},
+                            {70, 20, 0, 0xFF0000FF, 0, 0},
                             {90, 20, 0, 0xFFFFFFFF, 0, 0}};
   d->draw(PrimitiveKind::TriangleStrip, 0, TextureAddress::Clamp, strip);
   EXPECT_EQ(rgb(72, 3), 0xFF0000u);

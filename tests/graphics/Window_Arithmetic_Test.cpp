@@ -15,15 +15,16 @@ TEST(ImageRect, ScaleModes) {
     RScreenRect expected;
   };
   const Case cases[] = {
-      {640, 480, 320, 240, 1, {160, 120, 320, 240}},    // fixed scale, centred
-      {640, 480, 320, 240, 2, {0, 0, 640, 480}},        // exactly filling
-      {640, 480, 320, 240, 0, {0, 0, 640, 480}},        // stretched
-      {800, 400, 100, 100, -1, {200, 0, 400, 400}},     // 2:1 client, 1:1 region: client height squared
-      {101, 100, 100, 100, 1, {0, 0, 100, 100}},        // (101 − 100) div 2 = 0
-      {99, 99, 100, 100, 1, {0, 0, 100, 100}},          // (99 − 100) div 2 = 0, halving towards zero
-      {90, 90, 100, 100, 1, {-5, -5, 100, 100}},        // image larger than the client
-      {300, 300, 100, 50, 1.5, {75, 112, 150, 75}},     // round(1.5 × 50) = 75
-      {300, 300, 5, 5, 2.5, {144, 144, 12, 12}},        // round(12.5) = 12, halves to even
+      {640, 480, 320, 240, 1, {160, 120, 320, 240}},  // fixed scale, centred
+      {640, 480, 320, 240, 2, {0, 0, 640, 480}},      // exactly filling
+      {640, 480, 320, 240, 0, {0, 0, 640, 480}},      // stretched
+      {800, 400, 100, 100, -1, {200, 0, 400, 400}},   // 2:1 client, 1:1 region: client height
+                                                      // squared
+      {101, 100, 100, 100, 1, {0, 0, 100, 100}},      // (101 − 100) div 2 = 0
+      {99, 99, 100, 100, 1, {0, 0, 100, 100}},       // (99 − 100) div 2 = 0, halving towards zero
+      {90, 90, 100, 100, 1, {-5, -5, 100, 100}},     // image larger than the client
+      {300, 300, 100, 50, 1.5, {75, 112, 150, 75}},  // round(1.5 × 50) = 75
+      {300, 300, 5, 5, 2.5, {144, 144, 12, 12}},     // round(12.5) = 12, halves to even
   };
   for (const Case& k : cases) {
     EXPECT_EQ(image_rect(k.cw, k.ch, k.rw, k.rh, k.scale), k.expected)
@@ -39,14 +40,14 @@ TEST(ClientToRegion, ScaleModes) {
     int ex, ey;
   };
   const Case cases[] = {
-      {100, 50, 640, 480, 320, 240, 0, 50, 25},        // stretched: x × region / client
-      {5, 5, 0, 0, 320, 240, 0, 1600, 1200},           // empty client counts as 1 pixel
-      {260, 220, 640, 480, 320, 240, 1, 100, 100},     // fixed scale: minus the centring offset
-      {200, 0, 800, 400, 100, 100, -1, 0, 0},          // negative: largest fitting scale (4)
+      {100, 50, 640, 480, 320, 240, 0, 50, 25},     // stretched: x × region / client
+      {5, 5, 0, 0, 320, 240, 0, 1600, 1200},        // empty client counts as 1 pixel
+      {260, 220, 640, 480, 320, 240, 1, 100, 100},  // fixed scale: minus the centring offset
+      {200, 0, 800, 400, 100, 100, -1, 0, 0},       // negative: largest fitting scale (4)
       {600, 400, 800, 400, 100, 100, -1, 100, 100},
-      {50, 50, 0, 400, 100, 100, -1, 0, 0},            // effective scale 0 gives (0, 0)
-      {3, 3, 640, 480, 320, 240, 2, 2, 2},             // 1.5 rounds to even 2
-      {5, 5, 640, 480, 320, 240, 2, 2, 2},             // 2.5 rounds to even 2
+      {50, 50, 0, 400, 100, 100, -1, 0, 0},  // effective scale 0 gives (0, 0)
+      {3, 3, 640, 480, 320, 240, 2, 2, 2},   // 1.5 rounds to even 2
+      {5, 5, 640, 480, 320, 240, 2, 2, 2},   // 2.5 rounds to even 2
   };
   for (const Case& k : cases) {
     int x = -99, y = -99;
@@ -66,8 +67,8 @@ TEST(ClientToRegion, RegionToClientGoesBack) {
   }
 }
 
-RMouseRegion view(double vx, double vy, double vw, double vh, double px, double py, double pw, double ph,
-                  double angle = 0) {
+RMouseRegion view(double vx, double vy, double vw, double vh, double px, double py, double pw,
+                  double ph, double angle = 0) {
   return {true, vx, vy, vw, vh, px, py, pw, ph, angle};
 }
 
@@ -78,14 +79,14 @@ TEST(RegionToRoom, ThroughOneEntry) {
     int ex, ey;
   };
   const Case cases[] = {
-      {view(100, 200, 320, 240, 0, 0, 320, 240), 10, 20, 110, 220},        // port = view size
-      {view(100, 200, 320, 240, 0, 0, 640, 480), 10, 20, 105, 210},        // port twice the view
-      {view(0, 0, 100, 100, 50, 50, 100, 100), 60, 70, 10, 20},            // port moved
-      {view(0, 0, 100, 100, 0, 0, 100, 100, 0.005), 10, 20, 10, 20},       // 0.005 degrees: no turn
-      {view(0, 0, 100, 100, 0, 0, 100, 100, 180), 10, 20, 90, 80},         // half turn about the centre
-      {view(0, 0, 100, 100, 0, 0, 100, 100, 90), 10, 20, 80, 10},          // quarter turn
+      {view(100, 200, 320, 240, 0, 0, 320, 240), 10, 20, 110, 220},   // port = view size
+      {view(100, 200, 320, 240, 0, 0, 640, 480), 10, 20, 105, 210},   // port twice the view
+      {view(0, 0, 100, 100, 50, 50, 100, 100), 60, 70, 10, 20},       // port moved
+      {view(0, 0, 100, 100, 0, 0, 100, 100, 0.005), 10, 20, 10, 20},  // 0.005 degrees: no turn
+      {view(0, 0, 100, 100, 0, 0, 100, 100, 180), 10, 20, 90, 80},    // half turn about the centre
+      {view(0, 0, 100, 100, 0, 0, 100, 100, 90), 10, 20, 80, 10},     // quarter turn
       {RMouseRegion{false, 0, 0, 100, 100, 0, 0, 200, 200, 0}, 7, 9, 7, 9},  // invisible: unchanged
-      {view(0, 0, 100, 100, 0, 0, 0, 100), 7, 9, 7, 9},                    // empty port: unchanged
+      {view(0, 0, 100, 100, 0, 0, 0, 100), 7, 9, 7, 9},  // empty port: unchanged
   };
   for (const Case& k : cases) {
     int x, y;
@@ -113,9 +114,11 @@ TEST(RegionToRoom, AgreesWithTheCameraThatDrawsTheView) {
     RMatrix v, p;
     view_projection_2d(e.view_x, e.view_y, e.view_w, e.view_h, angle, v, p);
     const RMatrix vp = matrix_multiply(v, p);
-    for (const auto& [rx, ry] : {std::pair{320.0, 230.0}, std::pair{410.0, 300.0}, std::pair{380.0, 260.0}}) {
+    for (const auto& [rx, ry] :
+         {std::pair{320.0, 230.0}, std::pair{410.0, 300.0}, std::pair{380.0, 260.0}}) {
       const RVector3 ndc = matrix_transform_point(vp, {rx, ry, 0});
-      const double px = e.port_x + (ndc.x + 1) / 2 * e.port_w, py = e.port_y + (1 - ndc.y) / 2 * e.port_h;
+      const double px = e.port_x + (ndc.x + 1) / 2 * e.port_w,
+                   py = e.port_y + (1 - ndc.y) / 2 * e.port_h;
       int x, y;
       region_to_room(e, px, py, x, y);
       EXPECT_NEAR(x, rx, 1.01) << angle;

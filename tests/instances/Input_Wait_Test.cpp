@@ -20,10 +20,11 @@ class WaitFunctions : public RuntimeTest {
 };
 
 TEST_F(WaitFunctions, KeyboardWaitTakesTheScriptUpToTheNextKeyPress) {
-  Start("3 char hi\n"
-        "4 mouse_down 2\n"
-        "6 key_down 65\n"
-        "9 key_down 66\n");
+  Start(
+      "3 char hi\n"
+      "4 mouse_down 2\n"
+      "6 key_down 65\n"
+      "9 key_down 66\n");
   rt->KeyDown(70);  // forgotten: the wait starts by clearing the last key
   EXPECT_EQ(Num("keyboard_wait(); return keyboard_lastkey"), 65);
   // What came before the key press in the script has happened, in order; what follows has
@@ -42,9 +43,10 @@ TEST_F(WaitFunctions, KeyboardWaitTakesTheScriptUpToTheNextKeyPress) {
 }
 
 TEST_F(WaitFunctions, MouseWaitTakesTheNextButtonAndReturnsAtOnceAfterOne) {
-  Start("2 key_down 65\n"
-        "5 mouse_down 3\n"
-        "7 mouse_down 1\n");
+  Start(
+      "2 key_down 65\n"
+      "5 mouse_down 3\n"
+      "7 mouse_down 1\n");
   EXPECT_EQ(Num("mouse_wait(); return mouse_lastbutton"), 3);
   EXPECT_EQ(Num("return keyboard_lastkey"), 65);
   // The last button is not forgotten, so a second wait does not wait.
@@ -106,7 +108,10 @@ TEST_F(WaitFunctions, DirectKeysIgnoreTheKeyMapAndIoClear) {
   Start("");
   Num("keyboard_set_map(ord('A'), ord('B')); return 0");
   rt->KeyDown('A');
-  struct Case { const char* code; double result; } held[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } held[] = {
       {"return keyboard_check(ord('B'))", 1},
       {"return keyboard_check_direct(ord('A'))", 1},
       {"return keyboard_check_direct(ord('B'))", 0},

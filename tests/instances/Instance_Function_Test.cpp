@@ -36,7 +36,10 @@ TEST_F(InstanceFunctions, FindNearestAndFurthestInListOrderWithTies) {
   Place(0, child, -10, 0, 100003);  // the same distance from (0, 0) as 100002
   Place(0, ball, 50, 0, 100004);
   Start();
-  struct Case { const char* code; double result; } cases[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } cases[] = {
       {"return instance_find(ball, 0)", 100002},
       {"return instance_find(ball, 1)", 100003},  // descendants count
       {"return instance_find(ball, 3)", -4},
@@ -118,13 +121,13 @@ TEST_F(InstanceFunctions, DeactivatedInstancesAreSkippedEverywhereAndRestoredInO
   Place(0, ball, 300, 300, 100004);
   Start();
   Num("global.steps = 0; instance_deactivate_object(ball); return 0");
-  struct Case { const char* code; double result; } skipped[] = {
-      {"return instance_number(all)", 1},
-      {"return instance_exists(100002)", 0},
-      {"return instance_find(ball, 0)", -4},
-      {"return instance_nearest(0, 0, ball)", -4},
-      {"return position_meeting(12, 12, all)", 0},
-      {"n = 0; with (all) n += 1; return n", 1},
+  struct Case {
+    const char* code;
+    double result;
+  } skipped[] = {
+      {"return instance_number(all)", 1},           {"return instance_exists(100002)", 0},
+      {"return instance_find(ball, 0)", -4},        {"return instance_nearest(0, 0, ball)", -4},
+      {"return position_meeting(12, 12, all)", 0},  {"n = 0; with (all) n += 1; return n", 1},
       {"return distance_to_object(ball)", 1000000},
   };
   for (const auto& c : skipped) EXPECT_EQ(Num(c.code), c.result) << c.code;
@@ -141,7 +144,10 @@ TEST_F(InstanceFunctions, DeactivatedInstancesAreSkippedEverywhereAndRestoredInO
   EXPECT_EQ(Num("return global.steps"), 3);
 
   // Regions: boxes inside 0..50 x 0..50; the block has no sprite and is tested by its point.
-  struct Region { const char* code; double live; } regions[] = {
+  struct Region {
+    const char* code;
+    double live;
+  } regions[] = {
       {"instance_deactivate_region(0, 0, 50, 50, true, false)", 1},   // only 100004 stays
       {"instance_deactivate_region(0, 0, 50, 50, false, false)", 3},  // 100004 goes
       {"instance_deactivate_region(0, 0, 50, 50, true, true)", 2},    // the caller stays

@@ -38,15 +38,19 @@ class MotionFunctions : public RuntimeTest {
 };
 
 TEST_F(MotionFunctions, ContactStopsTouchingAndMaxdistZeroOrNegativeMeansAThousand) {
-  struct Case { double wall_x, start_x; const char* call; double end_x; } cases[] = {
+  struct Case {
+    double wall_x, start_x;
+    const char* call;
+    double end_x;
+  } cases[] = {
       {2000, 0, "move_contact_solid(0, 0)", 1000},
       {2000, 0, "move_contact_solid(0, -3)", 1000},
       {2000, 0, "move_contact_solid(0, 5)", 5},
       {30, 0, "move_contact_solid(0, 0)", 20},
-      {30, 25, "move_contact_solid(0, 0)", 25},       // not free where it stands: stays
+      {30, 25, "move_contact_solid(0, 0)", 25},  // not free where it stands: stays
       {30, 25, "move_outside_solid(180, -1)", 20},
       {30, 25, "move_outside_solid(180, 2)", 23},
-      {30, 0, "move_outside_solid(180, -1)", 0},       // already free: stays
+      {30, 0, "move_outside_solid(180, -1)", 0},  // already free: stays
       {30, 0, "move_contact(0)", 20},
       {30, 25, "move_contact(180)", 20},
   };
@@ -105,7 +109,10 @@ TEST_F(MotionFunctions, PreciseBounceMirrorsAroundTheFreeDirections) {
 TEST_F(MotionFunctions, DistancesSnapTowardsWrapAndRandom) {
   Place(0, wall, 30, -50, 100002);
   Start(0, 0);
-  struct Case { const char* code; double result; } cases[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } cases[] = {
       {"return distance_to_point(19, 0)", 10},
       {"return distance_to_point(5, 5)", 0},
       {"return distance_to_point(-3, 13)", 5},
@@ -136,7 +143,10 @@ TEST_F(MotionFunctions, ActionsUseTheMotionAndCollisionFunctions) {
   Place(0, wall, 30, -50, 100002);
   Place(0, rock, 100, 100, 100003);
   Start(0, 0);
-  struct Case { const char* code; double result; } cases[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } cases[] = {
       {"return action_if_empty(25, 0, 0)", 0},
       {"return action_if_empty(95, 95, 0)", 1},  // the rock is not solid
       {"return action_if_empty(95, 95, 1)", 0},
@@ -159,9 +169,7 @@ TEST_F(MotionFunctions, ActionsUseTheMotionAndCollisionFunctions) {
 
 class InputFunctions : public RuntimeTest {
  protected:
-  void SetUp() override {
-    Make().StartGame();
-  }
+  void SetUp() override { Make().StartGame(); }
   double Num(const std::string& code) {
     RValue v = Exec(code);
     EXPECT_FALSE(v.IsString()) << code << ": " << v.ToStdString();
@@ -173,7 +181,10 @@ TEST_F(InputFunctions, PressedReleasedFlagsLastOneStep) {
   rt->KeyDown(37);
   rt->MouseDown(2);
   rt->Wheel(1);
-  struct Case { const char* code; double result; } down[] = {
+  struct Case {
+    const char* code;
+    double result;
+  } down[] = {
       {"return keyboard_check_pressed(vk_left)", 1},
       {"return keyboard_check_pressed(vk_anykey)", 1},
       {"return keyboard_check_pressed(vk_nokey)", 0},

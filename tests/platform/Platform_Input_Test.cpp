@@ -27,7 +27,9 @@ class Input : public ::testing::Test {
     h.mouse_down = [this](int b) { log_.push_back("press " + std::to_string(b)); };
     h.mouse_up = [this](int b) { log_.push_back("release " + std::to_string(b)); };
     h.wheel = [this](int s) { log_.push_back("wheel " + std::to_string(s)); };
-    h.mouse_move = [this](int x, int y) { log_.push_back("move " + std::to_string(x) + "," + std::to_string(y)); };
+    h.mouse_move = [this](int x, int y) {
+      log_.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
     h.close = [this] { log_.push_back("close"); };
     window_->set_input_handlers(h);
     window_->pump_events();  // whatever the window's creation queued
@@ -49,7 +51,7 @@ class Input : public ::testing::Test {
 TEST_F(Input, EventsReachTheHandlersInOrder) {
   key(SDL_KEYDOWN, SDL_SCANCODE_A);
   key(SDL_KEYUP, SDL_SCANCODE_A);
-  key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE);  // types its control character too
+  key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE);       // types its control character too
   key(SDL_KEYDOWN, SDL_SCANCODE_NONUSBACKSLASH);  // no virtual key: ignored
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
@@ -75,9 +77,9 @@ TEST_F(Input, EventsReachTheHandlersInOrder) {
   quit.type = SDL_QUIT;
   push(quit);
   window_->pump_events();
-  const std::vector<std::string> expected{"down 65",    "up 65",     "down 8",   "char 8",
-                                          "char 97",    "char 233",  "press 2",  "move 12,34",
-                                          "wheel -2",   "close"};
+  const std::vector<std::string> expected{"down 65",  "up 65",    "down 8",  "char 8",
+                                          "char 97",  "char 233", "press 2", "move 12,34",
+                                          "wheel -2", "close"};
   EXPECT_EQ(log_, expected);
   int x, y;
   window_->client_mouse(x, y);

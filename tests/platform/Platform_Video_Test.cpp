@@ -1,10 +1,11 @@
 // The platform's window, device and clocks in headless mode.
+#include "platform/Platform_Video.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/Platform_Image.h"
-#include "platform/Platform_Video.h"
 
 namespace bk {
 namespace {
@@ -40,9 +41,10 @@ TEST(VirtualKeys, PhysicalKeysMapToWindowsCodes) {
     int vk;
   };
   const Case cases[] = {
-      {4, 'A'}, {29, 'Z'}, {30, '1'}, {39, '0'}, {40, 0x0D}, {41, 0x1B}, {42, 0x08}, {44, 0x20},
-      {58, 0x70}, {69, 0x7B}, {79, 0x27}, {80, 0x25}, {81, 0x28}, {82, 0x26}, {225, 0x10}, {229, 0x10},
-      {224, 0x11}, {226, 0x12}, {98, 0x60}, {89, 0x61}, {51, 0xBA}, {0, 0},
+      {4, 'A'},   {29, 'Z'},  {30, '1'},   {39, '0'},   {40, 0x0D},  {41, 0x1B},
+      {42, 0x08}, {44, 0x20}, {58, 0x70},  {69, 0x7B},  {79, 0x27},  {80, 0x25},
+      {81, 0x28}, {82, 0x26}, {225, 0x10}, {229, 0x10}, {224, 0x11}, {226, 0x12},
+      {98, 0x60}, {89, 0x61}, {51, 0xBA},  {0, 0},
   };
   for (const Case& k : cases) EXPECT_EQ(virtual_key_from_sdl(0, k.scancode), k.vk) << k.scancode;
 }

@@ -17,9 +17,7 @@ TEST(Corrupt, EveryRecordSurvivesEachOfItsBytesOverwritten) {
     std::function<void(CStream&)> write;
     std::function<void(CStream&)> read;
   };
-  auto plain = [](const auto& record) {
-    return [&record](CStream& s) { record.Write(s); };
-  };
+  auto plain = [](const auto& record) { return [&record](CStream& s) { record.Write(s); }; };
   const Record records[] = {
       {"sound", plain(*res.sounds.Get(1)), [](CStream& s) { CSound().Read(s); }},
       {"sprite", plain(*res.sprites.Get(0)), [](CStream& s) { CSprite().Read(s); }},
@@ -32,7 +30,10 @@ TEST(Corrupt, EveryRecordSurvivesEachOfItsBytesOverwritten) {
        [&res](CStream& s) { CRoom().Read(s, res.backgrounds, res.objects); }},
       {"included file", plain(res.included_files[0]), [](CStream& s) { CDataFile().Read(s); }},
       {"extension package", [&res](CStream& s) { WriteExtensionPackage(s, res.extensions[0]); },
-       [](CStream& s) { CExtensionPackage p; ReadExtensionPackage(s, p); }},
+       [](CStream& s) {
+         CExtensionPackage p;
+         ReadExtensionPackage(s, p);
+       }},
   };
   for (const Record& r : records) {
     CStream good;

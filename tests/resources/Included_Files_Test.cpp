@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/Platform_Files.h"
-#include "resources/Extension_Class.h"
 #include "resources/DataNew_Class.h"
+#include "resources/Extension_Class.h"
 #include "support/Test_Folder.h"
 
 namespace bk {
@@ -35,9 +35,7 @@ class ExportTest : public ::testing::Test {
     f.size = 2;
     return f;
   }
-  static std::string Contents(const fs::path& p) {
-    return ReadWholeFile(p).value_or("<missing>");
-  }
+  static std::string Contents(const fs::path& p) { return ReadWholeFile(p).value_or("<missing>"); }
 
   fs::path root;
   RExportContext context;
@@ -96,8 +94,8 @@ TEST_F(ExportTest, SecureModeRefusesFoldersWithItsMessages) {
 }
 
 TEST_F(ExportTest, NamesThatLeaveTheirFolderAreRefusedAndReported) {
-  const char* names[] = {"../escape.txt", "..\\escape.txt", "sub/../../escape.txt", "/tmp/abs.txt",
-                         "C:\\abs.txt", "c:rel.txt"};
+  const char* names[] = {"../escape.txt", "..\\escape.txt", "sub/../../escape.txt",
+                         "/tmp/abs.txt",  "C:\\abs.txt",    "c:rel.txt"};
   for (int32_t kind : {kExportTemp, kExportWorking, kExportFolder}) {
     for (const char* name : names) {
       reports.clear();

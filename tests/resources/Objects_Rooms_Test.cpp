@@ -76,16 +76,19 @@ TEST(Rooms, StretchedLayersTakeTheirScaleFromTheBackground) {
 
 TEST(Rooms, PerObjectTablesFollowTheParentChain) {
   ResourceTable<CObject> objects;
-  objects.Add("base");                     // 0
-  objects.Add("middle").parent = 0;        // 1
-  objects.Add("leaf").parent = 1;          // 2
-  objects.AddEmpty();                      // 3
-  objects.Add("orphan").parent = 3;        // 4: its parent slot is empty
-  objects.Add("loop_a").parent = 6;        // 5
-  objects.Add("loop_b").parent = 5;        // 6: a parent loop ends, it does not hang
+  objects.Add("base");               // 0
+  objects.Add("middle").parent = 0;  // 1
+  objects.Add("leaf").parent = 1;    // 2
+  objects.AddEmpty();                // 3
+  objects.Add("orphan").parent = 3;  // 4: its parent slot is empty
+  objects.Add("loop_a").parent = 6;  // 5
+  objects.Add("loop_b").parent = 5;  // 6: a parent loop ends, it does not hang
   CRoom room;
-  room.instances = {{0, 0, 2, 100001, ""}, {0, 0, 0, 100002, ""}, {0, 0, 4, 100003, ""},
-                    {0, 0, 9, 100004, ""}, {0, 0, 5, 100005, ""}};
+  room.instances = {{0, 0, 2, 100001, ""},
+                    {0, 0, 0, 100002, ""},
+                    {0, 0, 4, 100003, ""},
+                    {0, 0, 9, 100004, ""},
+                    {0, 0, 5, 100005, ""}};
   CStream s;
   room.Write(s);
   s.Seek(0);

@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 class ProjectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = scratch.path();
-  }
+  void SetUp() override { dir = scratch.path(); }
   test::TestFolder scratch;
   void Put(const std::string& relative, const std::string& text) {
     fs::create_directories((dir / relative).parent_path());
@@ -62,7 +60,8 @@ TEST_F(ProjectTest, DumpThenPackWithTheSameSeedGivesTheSameFile) {
 
   // Masks equal to what the alpha gives are left out; the changed box is kept.
   EXPECT_EQ(ReadWholeFile(dir / "sprites" / "spr_ball.json")->find("\"masks\""), std::string::npos);
-  EXPECT_NE(ReadWholeFile(dir / "sprites" / "spr_shared.json")->find("\"masks\""), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "sprites" / "spr_shared.json")->find("\"masks\""),
+            std::string::npos);
   EXPECT_EQ(*ReadWholeFile(dir / "scripts" / "scr_inc.bks"), "return argument0 + 1;");
 }
 
@@ -72,8 +71,7 @@ TEST_F(ProjectTest, HandWrittenProjectNamesResourcesAndGetsMasksFromAlpha) {
   image.At(2, 2) = 0x01000000;
   std::vector<uint8_t> png = encode_png(image.width, image.height, image.pixels.data());
   fs::create_directories(dir / "img");
-  ASSERT_TRUE(WriteWholeFile(dir / "img" / "dot.png",
-                                       std::string(png.begin(), png.end())));
+  ASSERT_TRUE(WriteWholeFile(dir / "img" / "dot.png", std::string(png.begin(), png.end())));
   Put("project.json", R"({
     "game_id": 5,
     "sprites": [null, {"name": "spr_dot", "images": ["img/dot.png"], "origin_x": 1}],
@@ -116,18 +114,19 @@ TEST_F(ProjectTest, ErrorsNameTheFileAndTheField) {
     const char* expected;
   };
   const Case cases[] = {
-      {R"({"room_order": [0], "sprites": ["s.json"]})", "s.json", R"({"name": "s", "origin_x": "left"})",
-       "s.json.origin_x: has the wrong type"},
+      {R"({"room_order": [0], "sprites": ["s.json"]})", "s.json",
+       R"({"name": "s", "origin_x": "left"})", "s.json.origin_x: has the wrong type"},
       {R"({"room_order": [0], "objects": [{"name": "o", "sprite": "nothing"}]})", nullptr, nullptr,
        "project.json.objects[0].sprite: no sprites entry is named 'nothing'"},
       {R"({"room_order": [0], "backgrounds": [{"name": "b", "image": "../outside.png"}]})", nullptr,
        nullptr, "project.json.backgrounds[0].image: '../outside.png' leaves the project folder"},
       {R"({"room_order": [0], "rooms": [{"name": "r", "views": [{},{},{},{},{},{},{},{},{}]}]})",
        nullptr, nullptr, "project.json.rooms[0].views: at most 8 views"},
-      {R"({"room_order": [0], "scripts": [{"name": "s", "code": {"file": "missing.bks"}}]})", nullptr,
-       nullptr, "missing.bks: cannot be read (named by project.json.scripts[0].code.file)"},
-      {R"({"room_order": [0], "sprites": [{"name": "s", "images": ["x.png"]}]})", "x.png", "not a png",
-       "x.png: not a readable image (named by project.json.sprites[0].images[0])"},
+      {R"({"room_order": [0], "scripts": [{"name": "s", "code": {"file": "missing.bks"}}]})",
+       nullptr, nullptr,
+       "missing.bks: cannot be read (named by project.json.scripts[0].code.file)"},
+      {R"({"room_order": [0], "sprites": [{"name": "s", "images": ["x.png"]}]})", "x.png",
+       "not a png", "x.png: not a readable image (named by project.json.sprites[0].images[0])"},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -170,7 +169,8 @@ TEST(FontSheet, RenderedFromASystemFontFollowsTheRowLayout) {
   }
   int ink = 0;
   for (int y = w.y; y < w.y + w.height; ++y)
-    for (int x = w.x; x < w.x + w.width; ++x) ink += font.sheet[size_t(y * font.sheet_width + x)] > 128;
+    for (int x = w.x; x < w.x + w.width; ++x)
+      ink += font.sheet[size_t(y * font.sheet_width + x)] > 128;
   EXPECT_GT(ink, 10);
 }
 

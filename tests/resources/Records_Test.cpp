@@ -84,7 +84,10 @@ struct RecordCase {
 
 template <class T>
 std::function<bool(CStream&)> Reads() {
-  return [](CStream& s) { T r; return r.Read(s); };
+  return [](CStream& s) {
+    T r;
+    return r.Read(s);
+  };
 }
 
 // Writes the record with its leading version replaced.
@@ -118,7 +121,10 @@ void WriteAction(CStream& s, int32_t argument_count, int32_t kinds, int32_t valu
 TEST(Records, WrongVersionsAndCountsBeyondTheFormatReject) {
   GameFile rich = RichGame();
   const GameResources& res = rich.resources;
-  auto room_reads = [&res](CStream& s) { CRoom r; return r.Read(s, res.backgrounds, res.objects); };
+  auto room_reads = [&res](CStream& s) {
+    CRoom r;
+    return r.Read(s, res.backgrounds, res.objects);
+  };
   const RecordCase cases[] = {
       {"sprite 799", WithVersion(*res.sprites.Get(0), 799), Reads<CSprite>()},
       {"background 800", WithVersion(*res.backgrounds.Get(0), 800), Reads<CBackground>()},
@@ -141,9 +147,12 @@ TEST(Records, WrongVersionsAndCountsBeyondTheFormatReject) {
          s.WriteInteger(700);
        },
        Reads<CSprite>()},
-      {"action with 9 argument kinds", [](CStream& s) { WriteAction(s, 2, 9, 0); }, Reads<CEvent>()},
-      {"action with 9 argument values", [](CStream& s) { WriteAction(s, 2, 0, 9); }, Reads<CEvent>()},
-      {"action with argument count 9", [](CStream& s) { WriteAction(s, 9, 0, 0); }, Reads<CEvent>()},
+      {"action with 9 argument kinds", [](CStream& s) { WriteAction(s, 2, 9, 0); },
+       Reads<CEvent>()},
+      {"action with 9 argument values", [](CStream& s) { WriteAction(s, 2, 0, 9); },
+       Reads<CEvent>()},
+      {"action with argument count 9", [](CStream& s) { WriteAction(s, 9, 0, 0); },
+       Reads<CEvent>()},
       {"object with event type 12",
        [](CStream& s) {
          s.WriteInteger(kObjectVersion);

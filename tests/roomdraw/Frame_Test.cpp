@@ -1,7 +1,6 @@
 // Whole frames of a room: the order of tiles, instances and particle systems, views that
 // follow an instance, the drawing region, tiled background layers, and reading the screen.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +10,8 @@
 #include <vector>
 
 #include "graphics/Graphics_Bitmap_Ops.h"
-#include "runtime/Room_Draw.h"
 #include "roomdraw/RoomDraw_Fixture.h"
+#include "runtime/Room_Draw.h"
 
 namespace bk {
 namespace {
@@ -20,7 +19,8 @@ namespace {
 // Particle systems at fixed depths that note when they are drawn.
 class NotedParticles : public IAutomaticParticles {
  public:
-  NotedParticles(std::vector<double> depths, std::vector<std::string>& log) : depths_(std::move(depths)), log_(log) {}
+  NotedParticles(std::vector<double> depths, std::vector<std::string>& log)
+      : depths_(std::move(depths)), log_(log) {}
   void Depths(std::vector<double>& out) override { out = depths_; }
   void DrawAt(double depth) override {
     char text[32];
@@ -72,7 +72,8 @@ TEST_F(RoomDrawTest, DrawingDepthIsZOnlyIn3DAndNeverAboveTheLimit) {
     bool mode_3d;
     double depth, z;
   };
-  for (const Case& c : std::vector<Case>{{false, 20000, 0}, {true, 20000, 11000}, {true, -500, -500}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, 20000, 0}, {true, 20000, 11000}, {true, -500, -500}}) {
     SCOPED_TRACE(std::to_string(c.mode_3d) + " " + std::to_string(c.depth));
     G().device.set_mode_3d(c.mode_3d);
     DepthProbe probe(G(), c.depth);
@@ -115,8 +116,8 @@ TEST_F(RoomDrawTest, DrawEventReplacesTheSpriteAndDepthAboveTheLimitKeepsItsPlac
   Place(room, deep, 0, 0, 100001);
   Place(room, own, 16, 16, 100002);
   Start();
-  EXPECT_EQ(Pixel(4, 4), kBlue);    // in front of the background although deeper
-  EXPECT_EQ(Pixel(20, 20), kRed);   // the Draw event, not the sprite
+  EXPECT_EQ(Pixel(4, 4), kBlue);   // in front of the background although deeper
+  EXPECT_EQ(Pixel(20, 20), kRed);  // the Draw event, not the sprite
   EXPECT_EQ(Pixel(28, 4), kGreen);
 }
 
@@ -127,15 +128,15 @@ TEST_F(RoomDrawTest, ViewFollowsWithBordersClampAndSpeedLimit) {
     double inst_x;
     std::vector<int> xs;  // view x after each frame
   };
-  for (const Case& c : std::vector<Case>{
-           {"right border, limited", 400, 100, 20, 5, 0, 150, {5, 10, 15}},
-           {"right border, unlimited", 400, 100, 20, -1, 0, 150, {70, 70}},
-           {"left border", 400, 100, 20, -1, 200, 150, {130}},
-           {"inside the borders", 400, 100, 20, -1, 100, 150, {100}},
-           {"border of half the view centres", 400, 100, 50, -1, 0, 151, {101}},
-           {"clamped at the right edge", 400, 100, 20, -1, 0, 395, {300}},
-           {"clamped at the left edge", 400, 100, 20, -1, 50, 10, {0}},
-           {"room narrower than the view", 80, 100, 32, -1, 0, 40, {-20}}}) {
+  for (const Case& c :
+       std::vector<Case>{{"right border, limited", 400, 100, 20, 5, 0, 150, {5, 10, 15}},
+                         {"right border, unlimited", 400, 100, 20, -1, 0, 150, {70, 70}},
+                         {"left border", 400, 100, 20, -1, 200, 150, {130}},
+                         {"inside the borders", 400, 100, 20, -1, 100, 150, {100}},
+                         {"border of half the view centres", 400, 100, 50, -1, 0, 151, {101}},
+                         {"clamped at the right edge", 400, 100, 20, -1, 0, 395, {300}},
+                         {"clamped at the left edge", 400, 100, 20, -1, 50, 10, {0}},
+                         {"room narrower than the view", 80, 100, 32, -1, 0, 40, {-20}}}) {
     SCOPED_TRACE(c.name);
     game = MinimalGame();
     game.settings.DisplayErrors = false;
@@ -295,7 +296,8 @@ TEST_F(RoomDrawTest, GetPixelAndScreenSave) {
   EXPECT_EQ(Exec("return draw_getpixel(5, 5)").Real(), 0x123456);
   EXPECT_EQ(Exec("return draw_getpixel(500, 5)").Real(), 0);  // outside the screen
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bk_roomdraw_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bk_roomdraw_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto read = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -318,7 +320,8 @@ TEST_F(RoomDrawTest, GetPixelAndScreenSave) {
   std::filesystem::remove_all(dir);
 
   Exec("screen_save('')");
-  EXPECT_NE(state->error.last.find("Trying to save screen to empty image file name."), std::string::npos);
+  EXPECT_NE(state->error.last.find("Trying to save screen to empty image file name."),
+            std::string::npos);
 }
 
 }  // namespace

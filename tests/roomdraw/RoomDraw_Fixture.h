@@ -14,7 +14,8 @@
 namespace bk {
 
 // Colours as the game writes them (0xBBGGRR).
-constexpr int kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0x000000, kGrey = 0x808080;
+constexpr int kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0x000000,
+              kGrey = 0x808080;
 constexpr int kWindowColor = 0x00FFFF;
 
 class RoomDrawTest : public RuntimeTest {
@@ -63,7 +64,8 @@ class RoomDrawTest : public RuntimeTest {
   // A room of w × h with a background colour and nothing else. The game's own first room
   // leaves the room order, so the first room added is where the game starts.
   int32_t AddPlainRoom(int w, int h, int color = kBlack) {
-    if (!Res().room_order.empty() && Res().room_order[0] == 0) Res().room_order.erase(Res().room_order.begin());
+    if (!Res().room_order.empty() && Res().room_order[0] == 0)
+      Res().room_order.erase(Res().room_order.begin());
     const int32_t r = AddRoom("room" + std::to_string(Res().rooms.Count()));
     Room(r).width = w;
     Room(r).height = h;

@@ -38,12 +38,12 @@ TEST_F(TileFunctions, FindTakesTheDeepestTileOfTheRightSideAtAPoint) {
   for (const Case& c : std::vector<Case>{{15, 15, false, 10000003},  // deepest first
                                          {15, 15, true, 10000002},
                                          {29, 29, false, 10000003},
-                                         {30, 15, false, -1},        // right edge is outside
+                                         {30, 15, false, -1},  // right edge is outside
                                          {19, 19, true, 10000002},
                                          {20, 15, true, -1},
                                          {9, 15, true, -1},
                                          {42, 42, false, 10000004},
-                                         {45, 41, false, -1},        // the scale does not count
+                                         {45, 41, false, -1},  // the scale does not count
                                          {-1, -1, false, -1}}) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.foreground ? " fg" : " bg"));
     EXPECT_EQ(Num("return tile_find(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
@@ -61,13 +61,17 @@ TEST_F(TileFunctions, AddChangeAndReadBack) {
   EXPECT_EQ(Num("return tile_add(0, 0, 0, 1, 1, 0, 0, 0)"), 10000006);
   EXPECT_EQ(Num("return tile_add(9, 0, 0, 1, 1, 0, 0, 0)"), -1);  // no such background
   EXPECT_EQ(Exec("t = 10000005; return string(tile_get_left(t)) + string(tile_get_top(t)) + "
-                 "string(tile_get_width(t)) + string(tile_get_height(t)) + ' ' + string(tile_get_x(t)) + ' ' + "
+                 "string(tile_get_width(t)) + string(tile_get_height(t)) + ' ' + "
+                 "string(tile_get_x(t)) + ' ' + "
                  "string(tile_get_y(t)) + ' ' + string(tile_get_depth(t))")
                 .String(),
             "1234 50.50 60 -7");
-  Exec("t = 10000005; tile_set_region(t, 5, 6, 7, 8); tile_set_position(t, 1, 2); tile_set_depth(t, 3);"
-       "tile_set_scale(t, 2, 0.5); tile_set_blend(t, c_red); tile_set_alpha(t, 0.25); tile_set_visible(t, false);"
-       "tile_set_background(t, 7)");
+  Exec(
+      "t = 10000005; tile_set_region(t, 5, 6, 7, 8); tile_set_position(t, 1, 2); tile_set_depth(t, "
+      "3);"
+      "tile_set_scale(t, 2, 0.5); tile_set_blend(t, c_red); tile_set_alpha(t, 0.25); "
+      "tile_set_visible(t, false);"
+      "tile_set_background(t, 7)");
   const RTile* t = nullptr;
   for (const RTile& tile : rt->Room()->settings.tiles)
     if (tile.id == 10000005) t = &tile;
@@ -83,7 +87,8 @@ TEST_F(TileFunctions, AddChangeAndReadBack) {
   EXPECT_FALSE(t->visible);
   EXPECT_EQ(t->background, 0);  // background 7 does not exist
   // A tile that does not exist reads 0 and ignores changes.
-  EXPECT_EQ(Num("tile_set_depth(5, 9); tile_delete(5); return tile_get_depth(5) + tile_exists(5)"), 0);
+  EXPECT_EQ(Num("tile_set_depth(5, 9); tile_delete(5); return tile_get_depth(5) + tile_exists(5)"),
+            0);
   EXPECT_EQ(Num("tile_delete(10000005); return tile_exists(10000005)"), 0);
 }
 

@@ -20,7 +20,8 @@ constexpr int kOld = kRed, kNew = kBlue;
 class TransitionFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = test::OpenOffscreenFrame(g_, kW, kH); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::OpenOffscreenFrame(g_, kW, kH); !why.empty())
+      GTEST_SKIP() << why;
     old_ = Filled(kOld);
     new_ = Filled(kNew);
   }
@@ -49,13 +50,28 @@ TEST_F(TransitionFrames, FirstFrameShowsTheOldRoomAndLastTheNew) {
   };
   const Point left{8, 24}, right{56, 24}, top{32, 6}, bottom{32, 42}, centre{32, 24}, corner{2, 2};
   const std::vector<Case> cases = {
-      {1, left, right},   {2, right, left},   {3, top, bottom},    {4, bottom, top},   {5, centre, corner},
-      {6, left, right},   {7, right, left},   {8, top, bottom},    {9, bottom, top},
+      {1, left, right},
+      {2, right, left},
+      {3, top, bottom},
+      {4, bottom, top},
+      {5, centre, corner},
+      {6, left, right},
+      {7, right, left},
+      {8, top, bottom},
+      {9, bottom, top},
       // Two bands for one step: each band half uncovered from its own edge.
-      {10, Point{8, 24}, Point{24, 24}},      {11, Point{24, 24}, Point{8, 24}},
-      {12, Point{32, 6}, Point{32, 18}},      {13, Point{32, 18}, Point{32, 6}},
-      {14, left, right},  {15, right, left},  {16, top, bottom},   {17, bottom, top},
-      {18, centre, corner}, {19, centre, corner}, {20, {}, {}},   {21, {}, {}}};
+      {10, Point{8, 24}, Point{24, 24}},
+      {11, Point{24, 24}, Point{8, 24}},
+      {12, Point{32, 6}, Point{32, 18}},
+      {13, Point{32, 18}, Point{32, 6}},
+      {14, left, right},
+      {15, right, left},
+      {16, top, bottom},
+      {17, bottom, top},
+      {18, centre, corner},
+      {19, centre, corner},
+      {20, {}, {}},
+      {21, {}, {}}};
   const Point probes[] = {{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}, {kW / 2, kH / 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -179,7 +195,9 @@ TEST_F(RoomDrawTest, TransitionStepsAreAtLeastOne) {
   };
   for (const Case& c : std::vector<Case>{{"0", 1}, {"-5", 1}, {"0.4", 1}, {"7", 7}}) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(Exec(std::string("transition_steps = ") + c.value + "; return transition_steps").Real(), c.stored);
+    EXPECT_EQ(
+        Exec(std::string("transition_steps = ") + c.value + "; return transition_steps").Real(),
+        c.stored);
   }
 }
 

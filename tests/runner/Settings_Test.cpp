@@ -83,7 +83,8 @@ TEST(ExtensionPackageTest, RoundTripWithObscuredDataAndScriptPieces) {
   CExtensionFile script;
   script.file_name = "tools.bks";
   script.kind = kExtensionScript;
-  std::string text = "ignored\r\n#define first\r\na = 1\r\n\r\nb = 2\n#define  second \rreturn 3\r\n";
+  std::string text =
+      "ignored\r\n#define first\r\na = 1\r\n\r\nb = 2\n#define  second \rreturn 3\r\n";
   script.content.assign(text.begin(), text.end());
   script.functions.resize(2);
   script.functions[0].name = "first";

@@ -66,20 +66,39 @@ TEST(StartupTest, MinimalGameReachesReadyAndShutsDownInOrder) {
   // Every stage text, in order, with progress never going back except at the form's start.
   std::vector<std::string> texts;
   for (auto& [p, t] : out.progress) texts.push_back(t);
-  std::vector<std::string> expected = {
-      "Reading data", "Loading", "Loading extension packages", "Loading triggers",
-      "Loading constants", "Loading sounds", "Loading sprites", "Loading backgrounds",
-      "Loading paths", "Loading scripts", "Loading fonts", "Loading time lines",
-      "Loading objects", "Loading rooms", "Loading included files", "Loading help",
-      "Loading library init code", "Loading room order", "Extracting included files",
-      "Preparing extension pacakges", "Preparing constants", "Preparing triggers",
-      "Compiling scripts", "Compiling time line actions", "Compiling object actions",
-      "Preparing sounds", "Preparing graphics", "Ready"};
+  std::vector<std::string> expected = {"Reading data",
+                                       "Loading",
+                                       "Loading extension packages",
+                                       "Loading triggers",
+                                       "Loading constants",
+                                       "Loading sounds",
+                                       "Loading sprites",
+                                       "Loading backgrounds",
+                                       "Loading paths",
+                                       "Loading scripts",
+                                       "Loading fonts",
+                                       "Loading time lines",
+                                       "Loading objects",
+                                       "Loading rooms",
+                                       "Loading included files",
+                                       "Loading help",
+                                       "Loading library init code",
+                                       "Loading room order",
+                                       "Extracting included files",
+                                       "Preparing extension pacakges",
+                                       "Preparing constants",
+                                       "Preparing triggers",
+                                       "Compiling scripts",
+                                       "Compiling time line actions",
+                                       "Compiling object actions",
+                                       "Preparing sounds",
+                                       "Preparing graphics",
+                                       "Ready"};
   EXPECT_EQ(texts, expected);
   std::vector<std::string> tail(out.lifecycle.end() - 5, out.lifecycle.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"run game loop", "release graphics helper",
-                                            "end display", "shut down sound",
-                                            "remove included files"}));
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"run game loop", "release graphics helper", "end display",
+                                      "shut down sound", "remove included files"}));
 }
 
 // Failures and the one message each shows; all end the start-up with status 2.
@@ -104,12 +123,15 @@ TEST(StartupTest, EachFailureShowsItsMessage) {
       {"no magic", std::vector<uint8_t>(100, 7), {kMsgNotValid}},
       {"wrong version", patched(4, 810), {kMsgWrongVersion}},
       {"wrong settings version", patched(12, 801), {kMsgResourceData}},
-      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 9),
+      {"cut short",
+       std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 9),
        {kMsgCorrupted}},
-      {"empty room order", game_with([](GameFile& g) { g.resources.room_order.clear(); }),
+      {"empty room order",
+       game_with([](GameFile& g) { g.resources.room_order.clear(); }),
        {kMsgResourceData}},
       {"helper leaves the temp folder",
-       game_with([](GameFile& g) { g.helper_name = "../escape.dll"; }), {kMsgD3DX}},
+       game_with([](GameFile& g) { g.helper_name = "../escape.dll"; }),
+       {kMsgD3DX}},
       {"broken extension package", {}, {}},
   };
   // A file record with the wrong version inside a package: the body is built by hand.
@@ -134,9 +156,9 @@ TEST(StartupTest, EachFailureShowsItsMessage) {
     out.WriteString("D3DX8.dll");
     out.WriteCompressedStream(CStream());
     CStream body;
-    body.WriteInteger(0);       // padding count
-    body.WriteBoolean(false);   // unused flag
-    body.WriteInteger(1);       // game id
+    body.WriteInteger(0);      // padding count
+    body.WriteBoolean(false);  // unused flag
+    body.WriteInteger(1);      // game id
     std::array<uint8_t, 16> guid{};
     body.WriteBytes(guid.data(), 16);
     body.WriteBytes(section.Data(), section.Size());
@@ -281,8 +303,8 @@ TEST(BadInputTest, TruncatedAndFlippedGamesFailCleanly) {
   game.resources.constant_values = {"1"};
   game.settings.LoadBackImage = TBitmap32(2, 2, 0xFF00FF00);
   std::vector<uint8_t> good = WriteGameFile(game);
-  std::set<std::string> allowed = {kMsgNotValid, kMsgWrongVersion, kMsgResourceData,
-                                   kMsgCorrupted, kMsgD3DX, kMsgExtensionLoad};
+  std::set<std::string> allowed = {kMsgNotValid,  kMsgWrongVersion, kMsgResourceData,
+                                   kMsgCorrupted, kMsgD3DX,         kMsgExtensionLoad};
   auto check = [&](std::vector<uint8_t> bytes, const std::string& what) {
     Outcome out = RunBytes(std::move(bytes));
     if (out.status == kExitNormal) return;  // some flips land in ignored bytes
@@ -313,7 +335,10 @@ class TempEnvironment {
   }
   ~TempEnvironment() {
     for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (old_[i]) ::setenv(kNames[i], old_[i]->c_str(), 1); else ::unsetenv(kNames[i]);
+      if (old_[i])
+        ::setenv(kNames[i], old_[i]->c_str(), 1);
+      else
+        ::unsetenv(kNames[i]);
     }
   }
 
@@ -369,9 +394,9 @@ TEST(TempFolderTest, RemovalStaysInsideAndNamesAreFresh) {
 }
 
 TEST(CommandLineTest, Options) {
-  CommandLine cl = ParseCommandLine({"--headless", "--frames", "30", "--seed", "-5",
-                                     "--screenshot", "10:a.png", "--screenshot", "20:b:c.png",
-                                     "--input", "in.txt", "--audio-out", "run.wav", "game.exe"});
+  CommandLine cl = ParseCommandLine({"--headless", "--frames", "30", "--seed", "-5", "--screenshot",
+                                     "10:a.png", "--screenshot", "20:b:c.png", "--input", "in.txt",
+                                     "--audio-out", "run.wav", "game.exe"});
   ASSERT_EQ(cl.error, "");
   EXPECT_TRUE(cl.options.headless);
   EXPECT_EQ(cl.options.frames, 30);
@@ -382,9 +407,13 @@ TEST(CommandLineTest, Options) {
   EXPECT_EQ(cl.options.input_file, "in.txt");
   EXPECT_EQ(cl.options.audio_out, "run.wav");
   EXPECT_EQ(cl.options.game_path, "game.exe");
-  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-           {"--frames"}, {"--frames", "x"}, {"--screenshot", "0:a.png"}, {"--screenshot", "a.png"},
-           {"--bogus"}, {"--seed", "99999999999"}}) {
+  for (std::vector<std::string> bad :
+       std::vector<std::vector<std::string>>{{"--frames"},
+                                             {"--frames", "x"},
+                                             {"--screenshot", "0:a.png"},
+                                             {"--screenshot", "a.png"},
+                                             {"--bogus"},
+                                             {"--seed", "99999999999"}}) {
     EXPECT_NE(ParseCommandLine(bad).error, "") << bad[0];
   }
 }
@@ -397,7 +426,11 @@ TEST(CommandLineTest, TheGamesOwnParameters) {
     bool secure, allow_exec;
   };
   const Case cases[] = {
-      {{"--secure", "game.exe", "a", "--frames", "-x"}, "game.exe", {"a", "--frames", "-x"}, true, false},
+      {{"--secure", "game.exe", "a", "--frames", "-x"},
+       "game.exe",
+       {"a", "--frames", "-x"},
+       true,
+       false},
       {{"--allow-exec", "game.exe", "--", "b"}, "game.exe", {"--", "b"}, false, true},
       {{"--headless", "--", "-a", "b"}, "", {"-a", "b"}, false, false},
       {{"game.exe"}, "game.exe", {}, false, false},

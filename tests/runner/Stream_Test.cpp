@@ -7,7 +7,9 @@
 namespace bk {
 namespace {
 
-CStream Bytes(std::initializer_list<uint8_t> bytes) { return CStream(std::vector<uint8_t>(bytes)); }
+CStream Bytes(std::initializer_list<uint8_t> bytes) {
+  return CStream(std::vector<uint8_t>(bytes));
+}
 
 TEST(StreamPrimitives, NumbersRoundTripLittleEndian) {
   CStream s;
@@ -25,7 +27,10 @@ TEST(StreamPrimitives, NumbersRoundTripLittleEndian) {
 }
 
 TEST(StreamPrimitives, BooleanIsTrueOnlyAboveZero) {
-  struct Case { uint32_t stored; bool value; };
+  struct Case {
+    uint32_t stored;
+    bool value;
+  };
   for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{0xFFFFFFFF, false},
                  Case{0x80000000, false}, Case{0x7FFFFFFF, true}}) {
     CStream s;

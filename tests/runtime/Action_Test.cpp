@@ -46,9 +46,11 @@ TEST_F(ActionTest, BlocksQuestionsRepeatAndExit) {
     const char* output;
   } cases[] = {
       {"true question runs the block, not the else",
-       {If("1"), Begin, Say("A"), Say("B"), End, Else, Begin, Say("C"), End, Say("D")}, "A B D"},
+       {If("1"), Begin, Say("A"), Say("B"), End, Else, Begin, Say("C"), End, Say("D")},
+       "A B D"},
       {"false question runs the else block",
-       {If("0"), Begin, Say("A"), Say("B"), End, Else, Begin, Say("C"), End, Say("D")}, "C D"},
+       {If("0"), Begin, Say("A"), Say("B"), End, Else, Begin, Say("C"), End, Say("D")},
+       "C D"},
       {"not of 0.4 is true", {If("0.4", true), Say("A"), Else, Say("B")}, "A"},
       {"not of 0.5 is false", {If("0.5", true), Say("A"), Else, Say("B")}, "B"},
       {"repeat runs the next construct", {Repeat("3"), Begin, Say("A"), End, Say("B")}, "A A A B"},
@@ -56,12 +58,13 @@ TEST_F(ActionTest, BlocksQuestionsRepeatAndExit) {
       {"repeat 0 skips", {Repeat("0"), Say("A"), Say("B")}, "B"},
       {"negative repeat skips a block", {Repeat("-2"), Begin, Say("A"), End, Say("B")}, "B"},
       {"exit in a repeated block ends the event",
-       {Repeat("3"), Begin, Say("A"), Exit, End, Say("B")}, "A"},
-      {"nested question inside a skipped question",
-       {If("0"), If("1"), Say("A"), Say("B")}, "B"},
+       {Repeat("3"), Begin, Say("A"), Exit, End, Say("B")},
+       "A"},
+      {"nested question inside a skipped question", {If("0"), If("1"), Say("A"), Say("B")}, "B"},
       {"nested false question inside a true one", {If("1"), If("0"), Say("A"), Say("B")}, "B"},
       {"nested blocks are skipped whole",
-       {If("0"), Begin, Say("A"), Begin, Say("B"), End, Say("C"), End, Say("D")}, "D"},
+       {If("0"), Begin, Say("A"), Begin, Say("B"), End, Say("C"), End, Say("D")},
+       "D"},
       {"a stray end block and else do nothing", {End, Else, Say("A")}, "A"},
       {"room_goto stops the list", {CAction::CodeAction("room_goto(room0)"), Say("A")}, ""},
   };
@@ -118,7 +121,8 @@ TEST_F(ActionTest, RelativeVariableAndFunctionActions) {
   alarm.use_relative = alarm.relative = true;
   AddAction(a, kEvOther, kOtherGameStart, alarm);
   AddAction(a, kEvOther, kOtherGameStart,
-            CAction::CodeAction("show_debug_message(string(x) + ',' + string(y) + ' ' + string(alarm[0]) + ' ' + string(alarm[2]))"));
+            CAction::CodeAction("show_debug_message(string(x) + ',' + string(y) + ' ' + "
+                                "string(alarm[0]) + ' ' + string(alarm[2]))"));
   Place(0, a, 0, 0, 100001);
   EXPECT_EQ(Play(0), 0);
   EXPECT_EQ(Output(), "11,2 -1 8");
@@ -138,8 +142,7 @@ TEST_F(ActionTest, ScriptsShadowActionFunctionsAndCompareChecksKinds) {
   AddAction(a, kEvOther, kOtherGameStart, cmp);
   AddAction(a, kEvOther, kOtherGameStart, Say("mixed kinds compare"));
   AddAction(a, kEvOther, kOtherGameStart, Call("action_move", {"'101'", "2"}));
-  AddAction(a, kEvOther, kOtherGameStart,
-            CAction::CodeAction("show_debug_message(error_last)"));
+  AddAction(a, kEvOther, kOtherGameStart, CAction::CodeAction("show_debug_message(error_last)"));
   Place(0, a, 0, 0, 100001);
   EXPECT_EQ(Play(0), 0);
   EXPECT_EQ(Output(" | "),

@@ -1,8 +1,8 @@
 // The built-in variable table: order, index rules, read-only entries, rounding setters, the
 // room speed refusal; and the built-in constants.
+#include "Runtime_Fixture.h"
 #include "script/Constant_BuiltIn.h"
 #include "script/Variable_Main.h"
-#include "Runtime_Fixture.h"
 
 namespace bk {
 namespace {
@@ -32,7 +32,10 @@ TEST_F(BuiltinTest, TableOrderInstanceVariablesThenGlobals) {
 }
 
 TEST_F(BuiltinTest, IndexRulesReadOnlyAndRoundingSetters) {
-  struct Case { const char* code; const char* result; } cases[] = {
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
       {"view_xview[0] = 7; return view_xview[9]", "7.000000"},
       {"alarm[12] = 5; return alarm[0]", "5.000000"},
       {"alarm[1] = 2.5; return alarm[1]", "2.000000"},
@@ -40,7 +43,9 @@ TEST_F(BuiltinTest, IndexRulesReadOnlyAndRoundingSetters) {
       {"return x[3] + y", "7.000000"},
       {"id = 5", "ERROR: "},
       {"instance_count = 5", "ERROR: "},
-      {"image_single = 2; return string(image_index) + ' ' + string(image_speed) + ' ' + string(image_single)", "2 0 2"},
+      {"image_single = 2; return string(image_index) + ' ' + string(image_speed) + ' ' + "
+       "string(image_single)",
+       "2 0 2"},
       {"image_single = -1; return image_speed", "1.000000"},
       {"solid = 0.6; visible = 0.4; return solid * 10 + visible", "10.00000"},
       {"path_position = 3; return path_position", "1.000000"},
@@ -90,11 +95,15 @@ TEST_F(BuiltinTest, InputVariablesIgnoreWritesOutsideTheirRanges) {
 
 TEST_F(BuiltinTest, ConstantsTable) {
   EXPECT_EQ(BuiltinConstantCount(), 289);
-  struct Case { const char* name; double value; } cases[] = {
-      {"cr_arrrow", -2}, {"cr_size_all", -22}, {"vk_f12", 123}, {"c_orange", 4235519},
-      {"ev_user15", 25}, {"ev_joystick2_button8", 43}, {"local", -7}, {"ef_snow", 11},
-      {"bm_src_alpha_sat", 11}, {"vk_numpad9", 105}};
-  for (const auto& c : cases) EXPECT_EQ(Exec(std::string("return ") + c.name).Real(), c.value) << c.name;
+  struct Case {
+    const char* name;
+    double value;
+  } cases[] = {{"cr_arrrow", -2},     {"cr_size_all", -22}, {"vk_f12", 123},
+               {"c_orange", 4235519}, {"ev_user15", 25},    {"ev_joystick2_button8", 43},
+               {"local", -7},         {"ef_snow", 11},      {"bm_src_alpha_sat", 11},
+               {"vk_numpad9", 105}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Exec(std::string("return ") + c.name).Real(), c.value) << c.name;
 }
 
 }  // namespace

@@ -12,20 +12,39 @@ TEST_F(EventsTest, EventNames) {
   CTrigger t;
   t.name = "when ready";
   Res().triggers.push_back(t);
-  struct Case { int32_t type, number; const char* name; } cases[] = {
-      {0, 0, "Create Event"}, {1, 0, "Destroy Event"}, {2, 11, "Alarm Event for alarm 11"},
-      {3, 0, " Step Event"}, {3, 1, "Begin Step Event"}, {3, 2, "End Step Event"},
-      {3, 5, "<unknown> Step Event"}, {4, 0, "Collision Event with object wall"},
-      {5, 65, "Keyboard Event for A-key Key"}, {5, 0, "Keyboard Event for <no key> Key"},
-      {9, 98, "Key Press Event for Keypad 2 Key"}, {10, 123, "Key Release Event for F12 Key"},
-      {10, 107, "Key Release Event for Keypad + Key"}, {5, 200, "Keyboard Event for <unknown> Key"},
-      {6, 3, "Mouse Event for No Button"}, {6, 12, "Mouse Event for <unknown>"},
-      {6, 28, "Mouse Event for Joystick 1 Button 8"}, {6, 33, "Mouse Event for Joystick 2 Up"},
-      {6, 55, "Mouse Event for Glob Middle Pressed"}, {6, 61, "Mouse Event for Mouse Wheel Down"},
-      {7, 9, "Other Event: No More Health"}, {7, 25, "Other Event: User Defined 15"},
-      {7, 30, "Other Event: Close Button"}, {7, 47, "Other Event: Outside View 7"},
-      {7, 50, "Other Event: Boundary View 0"}, {7, 26, "Other Event: <unknown>"},
-      {8, 0, "Draw Event"}, {11, 0, "Trigger Event: when ready"}, {12, 0, "<Unknown Event>"},
+  struct Case {
+    int32_t type, number;
+    const char* name;
+  } cases[] = {
+      {0, 0, "Create Event"},
+      {1, 0, "Destroy Event"},
+      {2, 11, "Alarm Event for alarm 11"},
+      {3, 0, " Step Event"},
+      {3, 1, "Begin Step Event"},
+      {3, 2, "End Step Event"},
+      {3, 5, "<unknown> Step Event"},
+      {4, 0, "Collision Event with object wall"},
+      {5, 65, "Keyboard Event for A-key Key"},
+      {5, 0, "Keyboard Event for <no key> Key"},
+      {9, 98, "Key Press Event for Keypad 2 Key"},
+      {10, 123, "Key Release Event for F12 Key"},
+      {10, 107, "Key Release Event for Keypad + Key"},
+      {5, 200, "Keyboard Event for <unknown> Key"},
+      {6, 3, "Mouse Event for No Button"},
+      {6, 12, "Mouse Event for <unknown>"},
+      {6, 28, "Mouse Event for Joystick 1 Button 8"},
+      {6, 33, "Mouse Event for Joystick 2 Up"},
+      {6, 55, "Mouse Event for Glob Middle Pressed"},
+      {6, 61, "Mouse Event for Mouse Wheel Down"},
+      {7, 9, "Other Event: No More Health"},
+      {7, 25, "Other Event: User Defined 15"},
+      {7, 30, "Other Event: Close Button"},
+      {7, 47, "Other Event: Outside View 7"},
+      {7, 50, "Other Event: Boundary View 0"},
+      {7, 26, "Other Event: <unknown>"},
+      {8, 0, "Draw Event"},
+      {11, 0, "Trigger Event: when ready"},
+      {12, 0, "<Unknown Event>"},
   };
   for (const auto& c : cases) EXPECT_EQ(EventName(Res(), c.type, c.number), c.name);
 }
@@ -37,7 +56,8 @@ TEST_F(EventsTest, OutsideBoundaryAndCollisionPhases) {
   Res().objects.Get(ball)->sprite = spr;
   Room(0).width = 100;
   Room(0).height = 100;
-  AddCode(ball, kEvCollision, ball, "show_debug_message('hit ' + string(id) + ' by ' + string(other.id))");
+  AddCode(ball, kEvCollision, ball,
+          "show_debug_message('hit ' + string(id) + ' by ' + string(other.id))");
   AddCode(ball, kEvOther, kOtherBoundary, "show_debug_message('boundary ' + string(id))");
   AddCode(dot, kEvOther, kOtherOutside, "show_debug_message('outside ' + string(x))");
   AddCode(dot, kEvCreate, 0, "hspeed = 1");
@@ -58,7 +78,8 @@ TEST_F(EventsTest, CollisionWithAParentObjectReachesItsDescendants) {
   const int32_t ball = AddObject("ball");
   for (int32_t o : {brick, ball}) Res().objects.Get(o)->sprite = spr;
   AddCode(ball, kEvCollision, wall,
-          "show_debug_message('ball hit ' + string(other.object_index) + ' as ' + string(event_number))");
+          "show_debug_message('ball hit ' + string(other.object_index) + ' as ' + "
+          "string(event_number))");
   Place(0, ball, 0, 0, 100001);
   Place(0, brick, 5, 5, 100002);
   EXPECT_EQ(Play(1), 0);
@@ -106,10 +127,12 @@ TEST_F(EventsTest, GameRestartEndsAndStartsAgainWithFreshGlobals) {
   const int32_t a = AddObject("a");
   game.settings.UninitializedAsZero = true;
   // The drawing state starts over too: black, opaque, left-aligned.
-  AddCode(a, kEvOther, kOtherGameStart,
-          "global.n += 1; show_debug_message('start ' + string(global.n) + ' ' + string(score) + ' ' + string(health)"
-          " + ' ' + string(draw_get_color()) + ' ' + string(draw_get_alpha())); score = 9; health = 40;"
-          "draw_set_color(255); draw_set_alpha(0.5)");
+  AddCode(
+      a, kEvOther, kOtherGameStart,
+      "global.n += 1; show_debug_message('start ' + string(global.n) + ' ' + string(score) + ' ' + "
+      "string(health)"
+      " + ' ' + string(draw_get_color()) + ' ' + string(draw_get_alpha())); score = 9; health = 40;"
+      "draw_set_color(255); draw_set_alpha(0.5)");
   AddCode(a, kEvOther, kOtherGameEnd, "show_debug_message('end')");
   AddCode(a, kEvStep, kStepNormal, "game_restart()");
   Place(0, a, 0, 0, 100001);
@@ -131,10 +154,14 @@ TEST_F(EventsTest, MouseEnterLeaveWheelAndJoystick) {
   AddCode(a, kEvMouse, 23, "show_debug_message('stick button 3')");
   Place(0, a, 20, 20, 100001);
   std::string error;
-  ASSERT_TRUE(ParseInputScript("1 mouse_move 50 50\n2 mouse_move 25 25\n3 mouse_move 50 50\n"
-                               "3 wheel_up\n4 joy 1 50000 32767 4\n", input, error)) << error;
+  ASSERT_TRUE(
+      ParseInputScript("1 mouse_move 50 50\n2 mouse_move 25 25\n3 mouse_move 50 50\n"
+                       "3 wheel_up\n4 joy 1 50000 32767 4\n",
+                       input, error))
+      << error;
   EXPECT_EQ(Play(4), 0);
-  EXPECT_EQ(Output(", "), "no button over, enter 25, leave 50, wheel up, stick right, stick button 3");
+  EXPECT_EQ(Output(", "),
+            "no button over, enter 25, leave 50, wheel up, stick right, stick button 3");
 }
 
 TEST_F(EventsTest, EscapeEndsTheGameAndCloseBoxActsAsEscape) {

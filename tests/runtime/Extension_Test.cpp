@@ -99,9 +99,12 @@ TEST_F(ExtensionTest, PreparationFailures) {
     const char* constant_value;
     const char* expected_start;
   } cases[] = {
-      {"#define ext_bad\nreturn 1 +;\n", "ext_bad", "OK", "1", "COMPILATION ERROR in extension package pack\r"},
-      {"#define ext_ok\nreturn 1;\n", "ext_ok", "9lives", "1", "Constant name 9lives  is not valid."},
-      {"#define ext_ok\nreturn 1;\n", "ext_ok", "EXT_C", "1 +", "Value for constant EXT_C  is not valid."},
+      {"#define ext_bad\nreturn 1 +;\n", "ext_bad", "OK", "1",
+       "COMPILATION ERROR in extension package pack\r"},
+      {"#define ext_ok\nreturn 1;\n", "ext_ok", "9lives", "1",
+       "Constant name 9lives  is not valid."},
+      {"#define ext_ok\nreturn 1;\n", "ext_ok", "EXT_C", "1 +",
+       "Value for constant EXT_C  is not valid."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_start);
@@ -144,7 +147,8 @@ TEST_F(ExtensionTest, MissingInitialisationFunctionStopsTheGame) {
 }
 
 TEST_F(ExtensionTest, SecureModeRefusesTheInitialisationCall) {
-  CExtensionFile& f = AddScriptFile("#define ext_init\nshow_debug_message(\"init\");\n", {"ext_init"});
+  CExtensionFile& f =
+      AddScriptFile("#define ext_init\nshow_debug_message(\"init\");\n", {"ext_init"});
   f.init_function = "ext_init";
   Controller("show_debug_message(\"create\");");
   RRuntimeOptions o;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/Runner.h"
 #include "Runtime_Fixture.h"
+#include "runner/Runner.h"
 
 namespace bk {
 namespace {
@@ -26,11 +26,14 @@ class HeadlessTest : public RuntimeTest {
     Room(0).height = 120;
     AddCode(a, kEvCreate, 0, "hspeed = random(4) - 2; vspeed = random(4) - 2");
     AddCode(a, kEvStep, kStepNormal,
-            "if (floor(random(8)) == 0 && instance_number(a) < 20) instance_create(random(160), random(120), a);"
-            "if (x < 0 || x > room_width) hspeed = -hspeed; if (y < 0 || y > room_height) vspeed = -vspeed");
+            "if (floor(random(8)) == 0 && instance_number(a) < 20) instance_create(random(160), "
+            "random(120), a);"
+            "if (x < 0 || x > room_width) hspeed = -hspeed; if (y < 0 || y > room_height) vspeed = "
+            "-vspeed");
     AddCode(a, kEvKeyPress, 32, "show_debug_message('space at ' + string(x))");
     AddCode(a, kEvStep, kStepEnd,
-            "if (id == 100001) show_debug_message(string(x) + ',' + string(y) + ' ' + string(instance_count))");
+            "if (id == 100001) show_debug_message(string(x) + ',' + string(y) + ' ' + "
+            "string(instance_count))");
     Place(0, a, 80, 60, 100001);
   }
 
@@ -129,6 +132,7 @@ class LiveInput : public IGameFrontEnd {
       rt_->KeyDown(39);
     }
   }
+
  private:
   CRuntime*& rt_;
 };
@@ -136,7 +140,8 @@ class LiveInput : public IGameFrontEnd {
 TEST_F(HeadlessTest, RecordedSessionReplaysToTheSameState) {
   BuildRandomGame();
   const int32_t a = 0;
-  AddCode(a, kEvKeyboard, 39, "if (id == 100001) show_debug_message('right ' + keyboard_string + string(mouse_x))");
+  AddCode(a, kEvKeyboard, 39,
+          "if (id == 100001) show_debug_message('right ' + keyboard_string + string(mouse_x))");
   const fs::path record = folder / "record.txt";
   RRuntimeOptions live;
   live.headless = false;

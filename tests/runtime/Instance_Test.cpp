@@ -2,8 +2,8 @@
 // instance containers.
 #include <cmath>
 
-#include "runtime/Room_Main.h"
 #include "Runtime_Fixture.h"
+#include "runtime/Room_Main.h"
 
 namespace bk {
 namespace {
@@ -18,7 +18,9 @@ TEST(InstanceMotion, SpeedAndDirectionFollowEachOther) {
   i.SetVspeed(2);
   EXPECT_EQ(i.direction, 270);  // exactly, not through atan2
 
-  struct Case { double set, stored; } dirs[] = {{450, 90}, {-90, 270}, {360, 0}, {720.5, 0.5}};
+  struct Case {
+    double set, stored;
+  } dirs[] = {{450, 90}, {-90, 270}, {360, 0}, {720.5, 0.5}};
   for (const auto& c : dirs) {
     CInstance j(nullptr, 100002, -1, 0, 0);
     j.SetSpeed(2);
@@ -38,8 +40,9 @@ TEST(InstanceMotion, SpeedAndDirectionFollowEachOther) {
 }
 
 TEST(InstanceMotion, FrictionStopsWithoutReversingAndGravityAdds) {
-  struct Case { double speed, friction, after; } cases[] = {
-      {3, 1, 2}, {0.5, 1, 0}, {-0.5, 1, 0}, {-3, 1, -2}, {0, 1, 0}};
+  struct Case {
+    double speed, friction, after;
+  } cases[] = {{3, 1, 2}, {0.5, 1, 0}, {-0.5, 1, 0}, {-3, 1, -2}, {0, 1, 0}};
   for (const auto& c : cases) {
     CInstance i(nullptr, 100001, -1, 0, 0);
     i.SetSpeed(c.speed);

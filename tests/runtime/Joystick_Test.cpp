@@ -21,8 +21,7 @@ TEST_F(RuntimeTest, WindowJoystickDrivesEventsAndIsRecorded) {
   AddCode(o, kEvStep, 0, "step += 1");
   AddCode(o, kEvCreate, 0, "step = 1");
   Place(0, o, 0, 0, 100001);
-  const std::filesystem::path record =
-      folder / "joystick_record.txt";
+  const std::filesystem::path record = folder / "joystick_record.txt";
   Make(3);
   rt->options.record_path = record.string();
   StickFront front;

@@ -28,7 +28,8 @@ TEST_F(LoopTest, GameStartRunsCreationCodeCreateGameStartRoomCodeRoomStart) {
 
 TEST_F(LoopTest, NewIdsFollowTheHighestPlacedId) {
   const int32_t a = AddObject("a");
-  AddCode(a, kEvOther, kOtherGameStart, "if (id == 100009) show_debug_message(instance_create(0, 0, a))");
+  AddCode(a, kEvOther, kOtherGameStart,
+          "if (id == 100009) show_debug_message(instance_create(0, 0, a))");
   const int32_t r1 = AddRoom("room1");
   Place(0, a, 0, 0, 100001);
   Place(r1, a, 0, 0, 100009);
@@ -66,7 +67,8 @@ TEST_F(LoopTest, DestroyedInstancesAreSkippedButStillMoved) {
   std::vector<double> xs;
   r.after_phase = [&](const char* phase) {
     if (std::strcmp(phase, "motion") == 0 || std::strcmp(phase, "draw") == 0) {
-      for (int32_t i = 0; i < r.Room()->InstanceCount(); ++i) xs.push_back(r.Room()->InstanceAt(i)->x);
+      for (int32_t i = 0; i < r.Room()->InstanceCount(); ++i)
+        xs.push_back(r.Room()->InstanceAt(i)->x);
     }
   };
   EXPECT_EQ(r.RunGame(), 0);
@@ -78,7 +80,8 @@ TEST_F(LoopTest, RoomChangeInStepSkipsTheRestOfTheStep) {
   const int32_t a = AddObject("a");
   const int32_t b = AddObject("b");
   const int32_t r1 = AddRoom("room1");
-  AddCode(a, kEvStep, kStepNormal, "show_debug_message('a step'); room_goto(room1); show_debug_message('same action')");
+  AddCode(a, kEvStep, kStepNormal,
+          "show_debug_message('a step'); room_goto(room1); show_debug_message('same action')");
   AddCode(a, kEvStep, kStepNormal, "show_debug_message('next action')");
   AddCode(a, kEvStep, kStepEnd, "show_debug_message('a end step')");
   AddCode(a, kEvOther, kOtherRoomEnd, "show_debug_message('room end'); room_goto(room0)");
@@ -89,12 +92,14 @@ TEST_F(LoopTest, RoomChangeInStepSkipsTheRestOfTheStep) {
   Place(r1, b, 0, 0, 100003);
   EXPECT_EQ(Play(2), 0);
   // The room change under way survives the room_goto inside Room End.
-  EXPECT_EQ(Output(", "),
-            "b room start 0, a step, same action, room end, b room start 1, b step");
+  EXPECT_EQ(Output(", "), "b room start 0, a step, same action, room end, b room start 1, b step");
 }
 
 TEST_F(LoopTest, RoomErrorsEndTheGame) {
-  struct Case { const char* code; const char* message; } cases[] = {
+  struct Case {
+    const char* code;
+    const char* message;
+  } cases[] = {
       {"room_goto(7)", "Unexisting room number: 7"},
       {"room_goto_next()", "Moving to next room after the last room."},
       {"room_goto_previous()", "Moving to previous room before the first room."},
@@ -120,7 +125,8 @@ TEST_F(LoopTest, PersistentRoomKeepsStateAndGetsOnlyRoomStart) {
   const int32_t r1 = AddRoom("room1");
   Room(0).persistent = true;
   AddCode(a, kEvCreate, 0, "n = 0; alarm[0] = 100; show_debug_message('create')");
-  AddCode(a, kEvOther, kOtherRoomStart, "show_debug_message('start ' + string(n) + ' ' + string(alarm[0]) + ' ' + string(x))");
+  AddCode(a, kEvOther, kOtherRoomStart,
+          "show_debug_message('start ' + string(n) + ' ' + string(alarm[0]) + ' ' + string(x))");
   AddCode(a, kEvStep, kStepNormal, "n += 1; x += 1; if (n == 2) room_goto(room1)");
   AddCode(a, kEvAlarm, 0, "");
   AddCode(b, kEvStep, kStepNormal, "room_goto(room0)");
@@ -149,7 +155,8 @@ TEST_F(LoopTest, PersistentInstanceReplacesItsNamesake) {
   AddCode(p, kEvCreate, 0, "show_debug_message('create ' + string(room)); v = room");
   AddCode(p, kEvStep, kStepNormal, "if (room == room0) room_goto(room1)");
   AddCode(p, kEvOther, kOtherRoomStart,
-          "show_debug_message('start ' + string(room) + ' n=' + string(instance_number(p)) + ' v=' + string(v) + ' id=' + string(id))");
+          "show_debug_message('start ' + string(room) + ' n=' + string(instance_number(p)) + ' v=' "
+          "+ string(v) + ' id=' + string(id))");
   const int32_t q = AddObject("q");
   AddCode(q, kEvOther, kOtherRoomStart, "show_debug_message('q sees ' + string((100001).x))");
   Place(0, p, 0, 0, 100001);
@@ -167,8 +174,10 @@ TEST_F(LoopTest, ParentEventsAreInheritedAndEventInheritedCallsThem) {
   AddCode(parent, kEvCreate, 0, "show_debug_message('parent create ' + string(object_index))");
   AddCode(parent, kEvOther, kOtherUser0 + 1, "show_debug_message('user1 in parent')");
   AddCode(child, kEvCreate, 0, "show_debug_message('child create'); event_inherited()");
-  AddCode(grandchild, kEvOther, kOtherUser0, "show_debug_message('event ' + string(event_object)); event_user(1)");
-  AddCode(grandchild, kEvOther, kOtherGameStart, "event_user(0); event_perform_object(parent, ev_create, 0)");
+  AddCode(grandchild, kEvOther, kOtherUser0,
+          "show_debug_message('event ' + string(event_object)); event_user(1)");
+  AddCode(grandchild, kEvOther, kOtherGameStart,
+          "event_user(0); event_perform_object(parent, ev_create, 0)");
   Place(0, grandchild, 0, 0, 100001);
   EXPECT_EQ(Play(1), 0);
   EXPECT_EQ(Output(", "),
@@ -195,7 +204,8 @@ TEST_F(LoopTest, TimeLineAtSpeedTwoRunsTwoMomentsAStep) {
 
 TEST_F(LoopTest, LivesAndHealthEventsFireOnceOnTheCrossing) {
   const int32_t a = AddObject("a");
-  AddCode(a, kEvCreate, 0, "lives = 3; lives = 0; lives = -1; lives = 2; lives = 1; health = 0; health = -5");
+  AddCode(a, kEvCreate, 0,
+          "lives = 3; lives = 0; lives = -1; lives = 2; lives = 1; health = 0; health = -5");
   AddCode(a, kEvOther, kOtherNoMoreLives, "show_debug_message('no lives ' + string(lives))");
   AddCode(a, kEvOther, kOtherNoMoreHealth, "show_debug_message('no health ' + string(health))");
   Place(0, a, 0, 0, 100001);
@@ -214,7 +224,8 @@ TEST_F(LoopTest, CaptionShowsScoreLivesAndHealth) {
       {"score = 0", "Game"},
       {"score = 3", "Game Score: 3"},
       {"score = 0; show_score = true", "Game Score: 0"},
-      {"show_lives = 1; lives = 2; show_health = 1; health = 49.5", "Game Score: 0 Lives: 2 Health: 50"},
+      {"show_lives = 1; lives = 2; show_health = 1; health = 49.5",
+       "Game Score: 0 Lives: 2 Health: 50"},
       {"show_score = 0; caption_lives = 'L='; health = 50.5", "Game L=2 Health: 50"},
   };
   for (const auto& c : cases) {
@@ -238,9 +249,10 @@ TEST_F(LoopTest, KeyboardMouseAndInputScript) {
   Place(0, a, 0, 0, 100001);
   Place(0, a, 100, 100, 100002);
   std::string error;
-  ASSERT_TRUE(ParseInputScript(
-      "# comment\n2 key_down 65\n2 char ab\\x08c\n3 key_up 65\n3 mouse_move 105 105\n3 mouse_down 1\n",
-      input, error));
+  ASSERT_TRUE(
+      ParseInputScript("# comment\n2 key_down 65\n2 char ab\\x08c\n3 key_up 65\n3 mouse_move 105 "
+                       "105\n3 mouse_down 1\n",
+                       input, error));
   EXPECT_EQ(Play(3), 0);
   EXPECT_EQ(Output(", "),
             "nokey, |, A held, anykey, A pressed, ac|, nokey, A released, left pressed on 100002, "

@@ -22,7 +22,8 @@ std::vector<int32_t> Kinds(std::string_view text) {
 TEST(ScriptTokenizer, OperatorsKeywordsAndComments) {
   EXPECT_EQ(Kinds("a<=b"), (std::vector<int32_t>{0, 205, 0, -2}));
   EXPECT_EQ(Kinds("a=-1"), (std::vector<int32_t>{0, 101, 211, 1, -2}));
-  EXPECT_EQ(Kinds("begin end { } and AND Not mod"), (std::vector<int32_t>{11, 12, 11, 12, 201, 0, 0, 215, -2}));
+  EXPECT_EQ(Kinds("begin end { } and AND Not mod"),
+            (std::vector<int32_t>{11, 12, 11, 12, 201, 0, 0, 215, -2}));
   EXPECT_EQ(Kinds(""), (std::vector<int32_t>{-2}));
   EXPECT_EQ(Kinds("  /* x */ // y"), (std::vector<int32_t>{-2}));
   EXPECT_EQ(Kinds("a//comment"), (std::vector<int32_t>{0, -2}));
@@ -126,7 +127,8 @@ TEST(ScriptCompiler, FoldingAndSimpleVariables) {
   EXPECT_NE(o.Dump(f.state).find("simple variable y owner -5"), std::string::npos);
   EXPECT_NE(o.Dump(f.state).find("variable b"), std::string::npos);
   EXPECT_FALSE(code.Compile(f.state));
-  EXPECT_NE(f.state.error.text.find("Internal Error: Recompiling compiled code."), std::string::npos);
+  EXPECT_NE(f.state.error.text.find("Internal Error: Recompiling compiled code."),
+            std::string::npos);
 }
 
 TEST(ScriptCompiler, VarMakesLaterUsesLocal) {
@@ -164,11 +166,15 @@ TEST(ScriptCompiler, Precedence) {
 TEST(ScriptCompiler, ErrorTextForms) {
   EXPECT_EQ(FormatCodeError("a = 1\r\nb = #", true, 12, "Unexpected symbol."),
             "Error in code at line 2:\r   \nb = #\r      ^\rat position 5: Unexpected symbol.");
-  EXPECT_EQ(FormatCodeError("abc", true, 1, "M"), "Error in code at line 1:\r   abc\r  ^\rat position 1: M");
-  EXPECT_EQ(FormatCodeError("x\rabc", true, 3, "M"), "Error in code at line 2:\r   abc\r  ^\rat position 1: M");
-  EXPECT_EQ(FormatCodeError("x\nabc", true, 3, "M"), "Error in code at line 2:\r   x\nabc\r  ^\rat position 1: M");
+  EXPECT_EQ(FormatCodeError("abc", true, 1, "M"),
+            "Error in code at line 1:\r   abc\r  ^\rat position 1: M");
+  EXPECT_EQ(FormatCodeError("x\rabc", true, 3, "M"),
+            "Error in code at line 2:\r   abc\r  ^\rat position 1: M");
+  EXPECT_EQ(FormatCodeError("x\nabc", true, 3, "M"),
+            "Error in code at line 2:\r   x\nabc\r  ^\rat position 1: M");
   EXPECT_EQ(FormatCodeError("1 +", false, 99, "M"), "Error in expression:1 +\r position 3: M");
-  EXPECT_EQ(FormatCodeError("", true, 0, "M"), "Error in code at line 1:\r   \r ^\rat position 0: M");
+  EXPECT_EQ(FormatCodeError("", true, 0, "M"),
+            "Error in code at line 1:\r   \r ^\rat position 0: M");
 }
 
 TEST(ScriptCompiler, CompileErrorTextIsFormattedWithPosition) {
@@ -176,7 +182,8 @@ TEST(ScriptCompiler, CompileErrorTextIsFormattedWithPosition) {
   CCode code("a = 1;\rb = )", false);
   ASSERT_FALSE(code.Compile(f.state));
   EXPECT_EQ(f.state.error.text,
-            "Error in code at line 2:\r   b = )\r      ^\rat position 5: Unexpected symbol in expression.");
+            "Error in code at line 2:\r   b = )\r      ^\rat position 5: Unexpected symbol in "
+            "expression.");
   EXPECT_FALSE(code.Compiled());
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -90,12 +91,12 @@ std::string Outcome(ScriptFixture& f, const std::string& program) {
 // (an operand that comes from a call has no numeric form), as a condition and as a
 // compound assignment to a variable or an array element.
 TEST(ScriptOperators, EveryEvaluationPathAgrees) {
-  const char* ops[] = {"+",  "-",  "*",  "/",  "div", "mod", "<", "<=", "==", "!=", ">=",
-                       ">",  "=",  "&&", "||", "^^",  "|",   "&", "^",  "<<", ">>"};
+  const char* ops[] = {"+", "-", "*",  "/",  "div", "mod", "<", "<=", "==", "!=", ">=",
+                       ">", "=", "&&", "||", "^^",  "|",   "&", "^",  "<<", ">>"};
   const std::pair<const char*, const char*> operands[] = {
-      {"7", "-3"},          {"-7.5", "2"},   {"1000000000005", "10"}, {"5", "0"},
-      {"0.1 + 0.2", "0.3"}, {"1", "1.00000000001"}, {"2.5", "1.5"},   {"-1", "60"},
-      {"1", "64"},          {"0.5", "0.49"}, {"-2147483648", "-1"},   {"-6", "-0.4"}};
+      {"7", "-3"},          {"-7.5", "2"},          {"1000000000005", "10"}, {"5", "0"},
+      {"0.1 + 0.2", "0.3"}, {"1", "1.00000000001"}, {"2.5", "1.5"},          {"-1", "60"},
+      {"1", "64"},          {"0.5", "0.49"},        {"-2147483648", "-1"},   {"-6", "-0.4"}};
   const std::pair<const char*, const char*> compound[] = {
       {"+", "+="}, {"-", "-="}, {"*", "*="}, {"/", "/="}, {"|", "|="}, {"&", "&="}, {"^", "^="}};
   ScriptFixture f;
@@ -107,14 +108,17 @@ TEST(ScriptOperators, EveryEvaluationPathAgrees) {
       const std::string o = std::string(" ") + op + " ";
       const std::string folded = Outcome(f, "return " + A + o + B);
       const std::string where = A + o + B;
-      EXPECT_EQ(Outcome(f, "var a, b; a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "var a, b; a = " + A + "; b = " + B + "; return a" + o + "b"), folded)
+          << where;
       EXPECT_EQ(Outcome(f, "a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
       EXPECT_EQ(Outcome(f, "var b; b = " + B + "; return id" + A + o + "b"), folded) << where;
       EXPECT_EQ(Outcome(f, "return " + A + o + "id" + B), folded) << where;
       const bool error = folded.rfind("error: ", 0) == 0;
       const std::string truth = error ? folded : std::stod(folded) >= 0.5 ? "1" : "0";
-      EXPECT_EQ(Outcome(f, "var a, b; a = " + A + "; b = " + B + "; if (a" + o + "b) return 1; return 0"),
-                truth) << where;
+      EXPECT_EQ(
+          Outcome(f, "var a, b; a = " + A + "; b = " + B + "; if (a" + o + "b) return 1; return 0"),
+          truth)
+          << where;
     }
     for (const auto& [op, assign] : compound) {
       const std::string folded = Outcome(f, "return " + A + " " + op + " " + B);
@@ -145,12 +149,17 @@ TEST(ScriptStatements, Loops) {
   EXPECT_EQ(f.Real("n = 0; a = 2.5; repeat (a) n += 1; return n"), 2.0);
   EXPECT_EQ(f.Real("n = 0; a = -1; repeat (a) n += 1; return n"), 0.0);
   EXPECT_EQ(f.Real("n = 0; while (n < 10) { n += 1; if (n == 5) break; } return n"), 5.0);
-  EXPECT_EQ(f.Real("n = 0; s = 0; while (n < 10) { n += 1; if (n mod 2) continue; s += n } return s"), 30.0);
+  EXPECT_EQ(
+      f.Real("n = 0; s = 0; while (n < 10) { n += 1; if (n mod 2) continue; s += n } return s"),
+      30.0);
   EXPECT_EQ(f.Real("n = 0; do n += 1 until n >= 3; return n"), 3.0);
   EXPECT_EQ(f.Real("n = 0; do { n += 1; if n == 2 break } until n >= 3; return n"), 2.0);
   EXPECT_EQ(f.Real("s = 0; for (i = 0; i < 5; i += 1) s += i; return s"), 10.0);
-  EXPECT_EQ(f.Real("s = 0; for (i = 0; i < 5; i += 1) { if i == 1 continue; if i == 3 break; s += i } return s"), 2.0);
-  EXPECT_EQ(f.Real("s = 0; repeat 5 { s += 1; if s == 2 continue; if s == 4 break } return s"), 4.0);
+  EXPECT_EQ(f.Real("s = 0; for (i = 0; i < 5; i += 1) { if i == 1 continue; if i == 3 break; s += "
+                   "i } return s"),
+            2.0);
+  EXPECT_EQ(f.Real("s = 0; repeat 5 { s += 1; if s == 2 continue; if s == 4 break } return s"),
+            4.0);
   EXPECT_EQ(f.Real("s = 1; exit; s = 2"), 0.0);
   EXPECT_EQ(f.Real("s = 1; break; s = 2"), 0.0);
   EXPECT_EQ(f.Message("s = 1; case 1:"), "Case statement only allowed inside switch statement.");
@@ -168,8 +177,11 @@ TEST(ScriptStatements, BothSidesOfLogicalOperatorsAreEvaluated) {
 
 TEST(ScriptStatements, Switch) {
   ScriptFixture f;
-  EXPECT_EQ(f.Real("x = 2; r = 0; switch x { case 1: r = 1; case 2: r += 2; case 3: r += 3; break; case 4: r = 9 } return r"), 5.0);
-  EXPECT_EQ(f.Real("x = 1; r = 0; switch (x) { default: r = 7; break; case 1: r = 1 } return r"), 7.0);
+  EXPECT_EQ(f.Real("x = 2; r = 0; switch x { case 1: r = 1; case 2: r += 2; case 3: r += 3; break; "
+                   "case 4: r = 9 } return r"),
+            5.0);
+  EXPECT_EQ(f.Real("x = 1; r = 0; switch (x) { default: r = 7; break; case 1: r = 1 } return r"),
+            7.0);
   EXPECT_EQ(f.Real("x = 1 + 0.00000000000001; r = 0; switch (x) { case 1: r = 1 } return r"), 0.0);
   EXPECT_EQ(f.Real("v = ''; r = 0; switch (v) { case 0: r = 1 } return r"), 0.0);
   EXPECT_EQ(f.Real("v = 'a'; r = 0; switch (v) { case 'a': r = 1 } return r"), 1.0);
@@ -227,8 +239,11 @@ TEST(ScriptVariables, OwnersAndWith) {
   EXPECT_EQ(f.Real("n = 0; with (all) n = 1; return n"), 1.0);  // self is one of all
   EXPECT_EQ(f.Real("global.n = 0; with (all) global.n += 1; return global.n"), 4.0);
   EXPECT_EQ(f.Real("global.n = 0; with (all) { global.n += 1; break; } return global.n"), 1.0);
-  EXPECT_EQ(f.Real("global.n = 0; with (all) { repeat 3 { global.n += 1; break; } } return global.n"), 4.0);
-  EXPECT_EQ(f.Real("global.n = 0; repeat 3 { global.n += 1; with (other) break; } return global.n"), 1.0);
+  EXPECT_EQ(
+      f.Real("global.n = 0; with (all) { repeat 3 { global.n += 1; break; } } return global.n"),
+      4.0);
+  EXPECT_EQ(f.Real("global.n = 0; repeat 3 { global.n += 1; with (other) break; } return global.n"),
+            1.0);
   EXPECT_EQ(f.Real("with (other) return id"), 100002.0);
   EXPECT_EQ(f.Real("with (100011) { return other.id }"), 100001.0);
   EXPECT_EQ(f.Real("with (noone) return 5; return 1"), 1.0);
@@ -250,10 +265,12 @@ TEST(ScriptRun, EntryPointsAndResults) {
   CCode code("return 1", false);
   RValue r;
   EXPECT_FALSE(bk::Run(f.state, f.self, f.other, code, r));
-  EXPECT_NE(f.state.error.text.find("Internal Error: Executing non-compiled code."), std::string::npos);
+  EXPECT_NE(f.state.error.text.find("Internal Error: Executing non-compiled code."),
+            std::string::npos);
   ASSERT_TRUE(code.Compile(f.state));
   EXPECT_FALSE(bk::Run(f.state, nullptr, f.other, code, r));
-  EXPECT_NE(f.state.error.text.find("Internal Error: Executing code for nil instance."), std::string::npos);
+  EXPECT_NE(f.state.error.text.find("Internal Error: Executing code for nil instance."),
+            std::string::npos);
   CCode bad("q = undefined_var", false);
   ASSERT_TRUE(bad.Compile(f.state));
   EXPECT_FALSE(Evaluate(f.state, f.self, f.other, bad, r));
@@ -276,7 +293,8 @@ TEST(ScriptRun, RunErrorTextAndNothingAfterTheError) {
   RValue r;
   EXPECT_FALSE(bk::Run(f.state, f.self, f.other, code, r));
   EXPECT_EQ(f.state.error.text,
-            "Error in code at line 2:\r   \nb = c + 1; a = 2\r      ^\rat position 5: Unknown variable c");
+            "Error in code at line 2:\r   \nb = c + 1; a = 2\r      ^\rat position 5: Unknown "
+            "variable c");
   RValue a;
   ASSERT_TRUE(f.self->variables.Get(VariableId(f.state, "a"), 0, a));
   EXPECT_EQ(a.Real(), 1.0);
@@ -285,8 +303,11 @@ TEST(ScriptRun, RunErrorTextAndNothingAfterTheError) {
 TEST(ScriptVariables, CopyingBetweenVariablesWhileTheStoreGrows) {
   ScriptFixture f;
   std::string code = "v0 = 'text';";
-  for (int i = 1; i < 70; ++i) code += " v" + std::to_string(i) + " = v" + std::to_string(i - 1) + ";";
-  code += " var l0; l0 = v69; global.g0 = l0; global.g1 = global.g0; s = 's'; s += s; return global.g1 + s";
+  for (int i = 1; i < 70; ++i)
+    code += " v" + std::to_string(i) + " = v" + std::to_string(i - 1) + ";";
+  code +=
+      " var l0; l0 = v69; global.g0 = l0; global.g1 = global.g0; s = 's'; s += s; return global.g1 "
+      "+ s";
   EXPECT_EQ(f.Str(code), "textss");
 }
 
@@ -326,12 +347,16 @@ TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
       {"a = 'x'; b = a + 'y'; return b", "xy"},
       {"a = 3; return a * 'ab'", "ababab"},
       {"a = 'a'; a = 2; a *= 3; a -= 1; return a", "5"},
-      {"j = 0; for (i = 0; i < 10; i += 1) { if (i == 5) break; if (i mod 2 == 0) continue; j += i } return j", "4"},
+      {"j = 0; for (i = 0; i < 10; i += 1) { if (i == 5) break; if (i mod 2 == 0) continue; j += i "
+       "} return j",
+       "4"},
       {"j = 0; for (i = 10; i > 0; i -= 3) j += i; return j", "22"},
       {"j = 0; for (i = 0; i != 4; i += 0.5) j += 1; return j", "8"},
       {"for (i = 0; i <= 3; i += 1) { if (i == 2) { i = 'x'; break } } return i", "x"},
-      {"for (i = 0; i < 5; i += 1) { if (i == 2) i = 'x' } return 1", "Wrong type of arguments to +."},
-      {"for (i = 0; i < 5; i += 1) { if (i == 2) i = 'x'; i += 1; } return 1", "Wrong type of arguments to +."},
+      {"for (i = 0; i < 5; i += 1) { if (i == 2) i = 'x' } return 1",
+       "Wrong type of arguments to +."},
+      {"for (i = 0; i < 5; i += 1) { if (i == 2) i = 'x'; i += 1; } return 1",
+       "Wrong type of arguments to +."},
       {"for (i = 'a'; i < 5; i += 1) {}", "Cannot compare arguments."},
       {"i = 0; while (i < 10) { i += 1; if (i == 4) break } return i", "4"},
       {"i = 0; do i += 0.5 until i >= 2; return i", "2"},
@@ -340,7 +365,8 @@ TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
       {"a[-0.4] = 3; return a", "3"},
       {"a[1] = 'z'; return a[1] + a[1]", "zz"},
       {"for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) b[i, j] = i * 10 + j;"
-       " return b[2, 1] + b[1] + b[1, 1]", "33"},
+       " return b[2, 1] + b[1] + b[1, 1]",
+       "33"},
       {"a = cat(2, 3); a += cat(1, 1); return a", "7"},
       {"a[cat(1, 2)] = 5; b[cat(0, 1), cat(1, 1)] = 6; return a[3] + b[1, 2]", "11"},
       {"a = cat('p', 'q'); return a", "pq"},
@@ -368,7 +394,8 @@ TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
   auto run = [](const std::string& program) {
     ScriptFixture f;
     f.AddScript("cat", "return argument0 + argument1");
-    f.AddScript("loop_sum", "var i, s; s = 0; for (i = 0; i < argument0; i += 1) s += argument1; return s");
+    f.AddScript("loop_sum",
+                "var i, s; s = 0; for (i = 0; i < argument0; i += 1) s += argument1; return s");
     EXPECT_TRUE(f.CompileScripts());
     RValue v = f.Run(program);
     if (v.IsString()) return v.ToStdString();

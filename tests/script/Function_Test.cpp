@@ -29,7 +29,9 @@ struct RecordingWindow : IErrorWindow {
   }
 };
 
-void F_twice(const RFunctionCall& c, RValue& r) { r.SetReal(c.args[0].Real() * 2); }
+void F_twice(const RFunctionCall& c, RValue& r) {
+  r.SetReal(c.args[0].Real() * 2);
+}
 void F_count(const RFunctionCall& c, RValue& r) {
   r.SetReal(c.argc + (c.data ? *static_cast<int*>(c.data) : 0));
 }
@@ -105,8 +107,7 @@ TEST(ScriptFunctions, CallingByIndex) {
     RValue result("stale");
     EXPECT_EQ(CallFunction(f.state, c.index, f.self, f.other, args.data(), 2, result), c.ok)
         << c.index;
-    EXPECT_EQ(result.IsReal() ? std::to_string(int(result.Real())) : result.ToStdString(),
-              c.result)
+    EXPECT_EQ(result.IsReal() ? std::to_string(int(result.Real())) : result.ToStdString(), c.result)
         << c.index;
     EXPECT_EQ(f.state.arguments[0].Real(), 77.0) << c.index;
     EXPECT_EQ(f.state.argument_top, 1) << c.index;
@@ -139,7 +140,8 @@ TEST(ScriptFunctions, FailingScriptsStackTheirNames) {
   ASSERT_TRUE(f.CompileScripts());
   RValue v = f.Run("return scr_a()");
   EXPECT_EQ(v.ToStdString(),
-            "RUN: In script scr_a:\rIn script scr_b:\rError in code at line 1:\r   return undefined_thing\r"
+            "RUN: In script scr_a:\rIn script scr_b:\rError in code at line 1:\r   return "
+            "undefined_thing\r"
             "         ^\rat position 8: Unknown variable undefined_thing");
 }
 
@@ -231,8 +233,9 @@ TEST(ScriptErrorPath, ActionErrorForms) {
   tl.action_index = 0;
   tl.step = 30;
   tl.timeline_name = "tl_intro";
-  EXPECT_EQ(ActionErrorText(tl, "msg", true),
-            "FATAL ERROR in\r\naction number 1\r\nat time step 30\r\nof time line tl_intro:\r\n\r\nmsg");
+  EXPECT_EQ(
+      ActionErrorText(tl, "msg", true),
+      "FATAL ERROR in\r\naction number 1\r\nat time step 30\r\nof time line tl_intro:\r\n\r\nmsg");
 }
 
 TEST(ScriptErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
@@ -246,7 +249,11 @@ TEST(ScriptErrorPath, RunReportingShowsTheErrorOnceAndClearsTheFlag) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(RunReporting(f.state, f.self, f.other, code, r));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("ERROR in\naction number 1\nof Create Event\nfor object obj:\n\nError in code at line 1:", 0), 0u);
+  EXPECT_EQ(
+      err.rfind(
+          "ERROR in\naction number 1\nof Create Event\nfor object obj:\n\nError in code at line 1:",
+          0),
+      0u);
   EXPECT_FALSE(f.state.error.flag);
   EXPECT_TRUE(f.state.error.occurred);
 }

@@ -13,7 +13,8 @@ TEST(ScriptRandom, GeneratorIsExact) {
   // After seed 1 the next draw uses S = 134775814.
   EXPECT_DOUBLE_EQ(f.Real("random_set_seed(1); return random(1)"), 134775814.0 / 4294967296.0);
   EXPECT_EQ(f.Real("random_set_seed(1); random(1); return random_get_seed()"), 134775814.0);
-  EXPECT_EQ(f.Real("random_set_seed(1); return irandom(9)"), double((uint64_t(10) * 134775814u) >> 32));
+  EXPECT_EQ(f.Real("random_set_seed(1); return irandom(9)"),
+            double((uint64_t(10) * 134775814u) >> 32));
   for (int i = 0; i < 200; ++i) {
     double v = f.Real("return irandom(2.9)");
     EXPECT_TRUE(v == 0 || v == 1 || v == 2);

@@ -44,7 +44,8 @@ class TestHost : public IScriptHost {
     return instances.back().get();
   }
   CScriptInstance* FindInstance(int32_t id) override {
-    for (auto& i : instances) if (i->id == id) return i.get();
+    for (auto& i : instances)
+      if (i->id == id) return i.get();
     return nullptr;
   }
   void ForEachTarget(int32_t target, InstanceVisitor visit) override {
@@ -60,7 +61,8 @@ class TestHost : public IScriptHost {
     return index >= 0 && index < int32_t(scripts.size()) ? scripts[size_t(index)].get() : nullptr;
   }
   std::string ScriptName(int32_t index) override {
-    return index >= 0 && index < int32_t(scripts.size()) ? script_names[size_t(index)] : "<undefined>";
+    return index >= 0 && index < int32_t(scripts.size()) ? script_names[size_t(index)]
+                                                         : "<undefined>";
   }
   bool FindResourceName(std::string_view name, int32_t& index) override {
     auto it = resources.find(std::string(name));

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "support/Support_Stream.h"
 #include "script/Script_TestSupport.h"
+#include "support/Support_Stream.h"
 
 using namespace bk;
 using namespace bk::test;
@@ -103,10 +103,13 @@ TEST(ScriptVariables, TooManyBuiltinsIsRefused) {
   RLanguageSettings settings;
   settings.DisplayErrors = false;
   ScriptState state(&settings);
-  for (int i = 0; i < 500; ++i) EXPECT_EQ(RegisterBuiltinVariable(state, "v" + std::to_string(i), nullptr, nullptr, false), i);
+  for (int i = 0; i < 500; ++i)
+    EXPECT_EQ(RegisterBuiltinVariable(state, "v" + std::to_string(i), nullptr, nullptr, false), i);
   testing::internal::CaptureStderr();
   EXPECT_EQ(RegisterBuiltinVariable(state, "extra", nullptr, nullptr, false), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("INTERNAL ERROR: Adding too many variables"), std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("INTERNAL ERROR: Adding too many variables"),
+      std::string::npos);
   EXPECT_EQ(state.builtin_vars.size(), 500u);
 }
 

@@ -43,11 +43,16 @@ TEST(SoundDecode, PcmWidthsGiveTheSameSamples) {
   float fl[4] = {0.5f, -0.25f, -1.0f, 0.0f};
   std::vector<uint8_t> f32(16);
   std::memcpy(f32.data(), fl, 16);
-  struct Case { const char* name; std::vector<uint8_t> fmt, data; };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> fmt, data;
+  };
   const Case cases[] = {
       {"8-bit", Fmt(1, 2, 22050, 8, 2), {192, 96, 0, 128}},
       {"16-bit", Fmt(1, 2, 22050, 16, 4), {0x00, 0x40, 0x00, 0xE0, 0x00, 0x80, 0x00, 0x00}},
-      {"24-bit", Fmt(1, 2, 22050, 24, 6), {0x12, 0x00, 0x40, 0x34, 0x00, 0xE0, 0, 0x00, 0x80, 0, 0, 0}},
+      {"24-bit",
+       Fmt(1, 2, 22050, 24, 6),
+       {0x12, 0x00, 0x40, 0x34, 0x00, 0xE0, 0, 0x00, 0x80, 0, 0, 0}},
       {"float", Fmt(3, 2, 22050, 32, 8), f32},
   };
   for (const Case& c : cases) {
@@ -71,7 +76,10 @@ TEST(SoundDecode, DamagedOrForeignDataIsRejectedSafely) {
   claims[claims.size() - 10] = 0xFF;
   ASSERT_TRUE(platform::DecodeWav(claims, clip));
   EXPECT_EQ(clip.Frames(), 3);
-  struct Case { const char* name; std::vector<uint8_t> bytes; };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
   const Case bad[] = {
       {"empty", {}},
       {"text", {'h', 'e', 'l', 'l', 'o'}},

@@ -31,9 +31,7 @@ struct SoundScript : ScriptFixture {
     music.kind = 1;
     sounds.Add("music", music);
   }
-  int32_t Channel(int32_t index) {
-    return audio.system.Sample(sounds.Get(index)->sample)->channel;
-  }
+  int32_t Channel(int32_t index) { return audio.system.Sample(sounds.Get(index)->sample)->channel; }
 };
 
 }  // namespace
@@ -47,7 +45,8 @@ TEST(SoundFunctions, PlayStopAndQuestions) {
   EXPECT_EQ(f.Real("action_sound(1, true); return action_if_sound(1)"), 1);
   EXPECT_EQ(f.Real("action_end_sound(1); return action_if_sound(1)"), 0);
   EXPECT_EQ(f.Real("sound_loop(0); sound_loop(1); sound_stop_all();"
-                   "return sound_isplaying(0) + sound_isplaying(1)"), 0);
+                   "return sound_isplaying(0) + sound_isplaying(1)"),
+            0);
   EXPECT_FALSE(f.state.error.occurred);
 }
 
@@ -55,17 +54,27 @@ TEST(SoundFunctions, MissingSoundIsReportedExceptByIsPlaying) {
   SoundScript f;
   EXPECT_EQ(f.Real("return sound_isplaying(7) + sound_isplaying(-1)"), 0);
   EXPECT_FALSE(f.state.error.occurred);
-  for (const char* call :
-       {"sound_play(7)", "sound_loop(7)", "sound_stop(-1)", "sound_volume(7, 1)",
-        "sound_fade(7, 1, 10)", "sound_pan(7, 0)", "sound_effect_set(7, 1)",
-        "sound_effect_chorus(7, 50, 10, 25, 1.1, 1, 16, 3)",
-        "sound_effect_compressor(7, 0, 10, 200, -20, 3, 4)",
-        "sound_effect_echo(7, 50, 50, 500, 500, 0)",
-        "sound_effect_flanger(7, 50, 100, -50, 0.25, 1, 2, 2)", "sound_effect_gargle(7, 20, 0)",
-        "sound_effect_equalizer(7, 8000, 12, 0)", "sound_effect_reverb(7, 0, 0, 1000, 0.001)",
-        "sound_3d_set_sound_position(7, 0, 0, 0)", "sound_3d_set_sound_velocity(7, 0, 0, 0)",
-        "sound_3d_set_sound_distance(7, 1, 10)", "sound_3d_set_sound_cone(7, 0, 0, 1, 90, 180, -500)",
-        "action_sound(7, 0)", "action_end_sound(7)", "action_if_sound(7)"}) {
+  for (const char* call : {"sound_play(7)",
+                           "sound_loop(7)",
+                           "sound_stop(-1)",
+                           "sound_volume(7, 1)",
+                           "sound_fade(7, 1, 10)",
+                           "sound_pan(7, 0)",
+                           "sound_effect_set(7, 1)",
+                           "sound_effect_chorus(7, 50, 10, 25, 1.1, 1, 16, 3)",
+                           "sound_effect_compressor(7, 0, 10, 200, -20, 3, 4)",
+                           "sound_effect_echo(7, 50, 50, 500, 500, 0)",
+                           "sound_effect_flanger(7, 50, 100, -50, 0.25, 1, 2, 2)",
+                           "sound_effect_gargle(7, 20, 0)",
+                           "sound_effect_equalizer(7, 8000, 12, 0)",
+                           "sound_effect_reverb(7, 0, 0, 1000, 0.001)",
+                           "sound_3d_set_sound_position(7, 0, 0, 0)",
+                           "sound_3d_set_sound_velocity(7, 0, 0, 0)",
+                           "sound_3d_set_sound_distance(7, 1, 10)",
+                           "sound_3d_set_sound_cone(7, 0, 0, 1, 90, 180, -500)",
+                           "action_sound(7, 0)",
+                           "action_end_sound(7)",
+                           "action_if_sound(7)"}) {
     f.state.error.occurred = false;
     f.state.error.last.clear();
     f.Run(call);
@@ -85,8 +94,9 @@ TEST(SoundFunctions, LevelsEffectsAndConstants) {
   EXPECT_EQ(engine.MasterVolume(), -10000);
   f.Run("sound_effect_set(0, se_equalizer)");
   EXPECT_EQ(engine.EffectCount(f.Channel(0)), 2);
-  f.Run("sound_effect_set(0, se_chorus | se_echo | se_flanger | se_gargle | se_reverb"
-        " | se_compressor)");
+  f.Run(
+      "sound_effect_set(0, se_chorus | se_echo | se_flanger | se_gargle | se_reverb"
+      " | se_compressor)");
   EXPECT_EQ(engine.EffectCount(f.Channel(0)), 6);
   f.Run("sound_effect_set(0, se_none)");
   EXPECT_EQ(engine.EffectCount(f.Channel(0)), 0);
@@ -101,9 +111,11 @@ TEST(SoundFunctions, NoCdDriveAndNoMci) {
   SoundScript f;
   EXPECT_EQ(f.Real("cd_init(); return cd_present() + cd_number() + cd_playing() + cd_paused()"
                    " + cd_track() + cd_length() + cd_track_length(1) + cd_position()"
-                   " + cd_track_position()"), 0);
+                   " + cd_track_position()"),
+            0);
   EXPECT_EQ(f.Real("cd_play(1, 2); cd_stop(); cd_pause(); cd_resume(); cd_set_position(0);"
-                   " cd_set_track_position(0); cd_open_door(); cd_close_door(); return 0"), 0);
+                   " cd_set_track_position(0); cd_open_door(); cd_close_door(); return 0"),
+            0);
   EXPECT_EQ(f.Str("return MCI_command(\"open cdaudio\")"), "");
   EXPECT_FALSE(f.state.error.occurred);
 }

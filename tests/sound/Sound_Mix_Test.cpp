@@ -184,7 +184,7 @@ TEST(SoundMix, EffectListOrderAndParameters) {
   EXPECT_TRUE(platform::SetEcho(*echo, {50, 50, 100, 100, 1}));
   EXPECT_FALSE(platform::SetEcho(*echo, {50, 50, 0, 100, 0}));    // left delay below 1 ms
   EXPECT_FALSE(platform::SetEcho(*echo, {50, 50, 100, 100, 2}));  // pan delay 0 or 1
-  EXPECT_FALSE(platform::SetChorus(*echo, {}));                  // not a chorus
+  EXPECT_FALSE(platform::SetChorus(*echo, {}));                   // not a chorus
   auto flanger = platform::MakeEffect(platform::EffectType::kFlanger, 44100);
   EXPECT_FALSE(platform::SetChorus(*flanger, {50, 10, 25, 1.1f, 1, 16, 3}));  // delay above 4
 }
@@ -229,7 +229,7 @@ TEST(SoundMix, ThreeDimensionalDistanceAndSide) {
   EXPECT_EQ(lr[2 * 100], 8000);
   EXPECT_EQ(lr[2 * 100 + 1], 8000);
   EXPECT_EQ(lr[2 * 541], 2000);
-  EXPECT_EQ(lr[2 * 982], 0);      // fully to the right
+  EXPECT_EQ(lr[2 * 982], 0);  // fully to the right
   EXPECT_EQ(lr[2 * 982 + 1], 8000);
 }
 
@@ -247,8 +247,9 @@ TEST(SoundMix, ThreeDimensionalCone) {
   };
   EXPECT_EQ(level(0, -1), 8000);  // facing the listener
   EXPECT_EQ(level(0, 1), 800);    // facing away: the outside volume, -20 dB
-  EXPECT_EQ(level(std::sin(67.5 * std::numbers::pi / 180), -std::cos(67.5 * std::numbers::pi / 180)),
-            int16_t(std::lround(8000 * std::pow(10.0, -1000 / 2000.0))));
+  EXPECT_EQ(
+      level(std::sin(67.5 * std::numbers::pi / 180), -std::cos(67.5 * std::numbers::pi / 180)),
+      int16_t(std::lround(8000 * std::pow(10.0, -1000 / 2000.0))));
 }
 
 TEST(SoundMix, ThreeDimensionalVelocityShiftsThePitch) {
@@ -274,10 +275,10 @@ TEST(SoundMix, MidiSoundProducesSound) {
   platform::CMidiLibrary probe;
   if (!probe.Available()) GTEST_SKIP() << "no MIDI synthesiser or sound font installed";
   // One track: piano, middle C for half a second at 120 beats a minute.
-  const std::vector<uint8_t> bytes = {
-      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-      'M', 'T', 'r', 'k', 0, 0, 0, 15,
-      0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  const std::vector<uint8_t> bytes = {'M',  'T', 'h',  'd',  0,    0,    0,    6,   0,   0,
+                                      0,    1,   0,    96,   'M',  'T',  'r',  'k', 0,   0,
+                                      0,    15,  0x00, 0xC0, 0x00, 0x00, 0x90, 60,  100, 0x60,
+                                      0x80, 60,  0,    0x00, 0xFF, 0x2F, 0x00};
   HeadlessSound h("midi");
   const int32_t s = h.Load(bytes, 1);
   ASSERT_GE(s, 0);
@@ -285,7 +286,7 @@ TEST(SoundMix, MidiSoundProducesSound) {
   h.system.Play(s, false);
   h.Milliseconds(300);
   EXPECT_TRUE(h.system.IsPlaying(s));  // the note is held for half a second
-  h.Milliseconds(5700);  // the piano's release takes a few seconds
+  h.Milliseconds(5700);                // the piano's release takes a few seconds
   EXPECT_FALSE(h.system.IsPlaying(s));
   const std::vector<int16_t> lr = h.Capture();
   EXPECT_GT(Rms(lr, 0, 0, 22050), 100.0);

@@ -14,8 +14,8 @@ using namespace bk::test;
 namespace {
 
 void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           std::streamsize(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A file whose whole path has exactly `length` characters.
@@ -37,7 +37,10 @@ CSound SoundWith(std::vector<uint8_t> data, int32_t kind, const std::string& typ
 }  // namespace
 
 TEST(SoundTable, LevelLaws) {
-  struct Case { double v; int32_t sample, master; };
+  struct Case {
+    double v;
+    int32_t sample, master;
+  };
   for (const Case& c : {Case{1, 0, 1000}, Case{0.5, -4800, -4500}, Case{0, -9600, -10000},
                         Case{2, 9600, 1000}, Case{-1, -19200, -10000}}) {
     EXPECT_EQ(SampleVolume(c.v), c.sample) << c.v;
@@ -66,8 +69,8 @@ TEST(SoundTable, DeviceOrNoDevice) {
     system.Initialise(RSoundOptions{});
     const bool device = std::string(driver) == "dummy";
     EXPECT_EQ(system.HasPerformance(), device) << driver;
-    EXPECT_EQ(messages, device ? std::vector<std::string>{}
-                               : std::vector<std::string>{kMsgNoSoundDevice});
+    EXPECT_EQ(messages,
+              device ? std::vector<std::string>{} : std::vector<std::string>{kMsgNoSoundDevice});
     const int32_t id = system.AllocateSample(1);
     EXPECT_EQ(system.Sample(id)->kind, device ? 1 : 3);
     EXPECT_EQ(system.LoadFromMemory(ConstantWav(5, 100), 0) >= 0, device);
@@ -79,8 +82,10 @@ TEST(SoundTable, DeviceOrNoDevice) {
     }
     system.ShutDown();
   }
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (old)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(SoundTable, RejectedDataBecomesAMultimediaSoundFromATempFile) {
@@ -110,10 +115,13 @@ TEST(SoundTable, RejectedDataBecomesAMultimediaSoundFromATempFile) {
 }
 
 TEST(SoundTable, StoredFileTypeCannotLeaveTheTempFolder) {
-  struct Case { const char* type; const char* ext; };
-  for (const Case& c : {Case{".wav", ".wav"}, Case{".OGG", ".OGG"}, Case{"", ""},
-                        Case{".", ""}, Case{"/../../evil.sh", ".sh"}, Case{".w/a\\v", ".wav"},
-                        Case{"..\\..\\x", ".x"}}) {
+  struct Case {
+    const char* type;
+    const char* ext;
+  };
+  for (const Case& c :
+       {Case{".wav", ".wav"}, Case{".OGG", ".OGG"}, Case{"", ""}, Case{".", ""},
+        Case{"/../../evil.sh", ".sh"}, Case{".w/a\\v", ".wav"}, Case{"..\\..\\x", ".x"}}) {
     EXPECT_EQ(TempFileExtension(c.type), c.ext) << c.type;
   }
 }

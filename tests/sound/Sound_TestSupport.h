@@ -27,7 +27,8 @@ inline std::vector<uint8_t> ConstantWav(int16_t value, int32_t frames, int32_t c
 inline std::vector<uint8_t> SineWav(double hz, double amplitude, int32_t frames) {
   std::vector<int16_t> s(static_cast<size_t>(frames));
   for (int32_t i = 0; i < frames; ++i)
-    s[size_t(i)] = int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * i / 44100)));
+    s[size_t(i)] =
+        int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * i / 44100)));
   return platform::MakeWavBytes(s, 44100, 1);
 }
 
@@ -86,6 +87,8 @@ inline double Rms(const std::vector<int16_t>& lr, int channel, size_t from, size
   return std::sqrt(sum / double(to - from));
 }
 
-inline double Db(double ratio) { return 20 * std::log10(ratio); }
+inline double Db(double ratio) {
+  return 20 * std::log10(ratio);
+}
 
 }  // namespace bk::test

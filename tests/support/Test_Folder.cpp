@@ -30,7 +30,6 @@ class OwnWorkingFolder : public ::testing::Environment {
   std::filesystem::path previous_, folder_;
 };
 
-const auto* const kOwnWorkingFolder =
-    ::testing::AddGlobalTestEnvironment(new OwnWorkingFolder);
+const auto* const kOwnWorkingFolder = ::testing::AddGlobalTestEnvironment(new OwnWorkingFolder);
 
 }  // namespace

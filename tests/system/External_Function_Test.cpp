@@ -8,8 +8,8 @@
 #include "platform/Platform_Library.h"
 #include "runtime/Runtime_Fixture.h"
 #include "script/Function_Misc.h"
-#include "system/Function_External.h"
 #include "system/Function_Application.h"
+#include "system/Function_External.h"
 
 using namespace bk;
 

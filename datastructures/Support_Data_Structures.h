@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "script/Variable_Class.h"
+#include "support/Support_Id_Table.h"
 
 namespace bk {
 
@@ -51,34 +52,17 @@ inline bool IsNaNValue(const RValue& v) {
   return v.IsReal() && v.RawReal() != v.RawReal();
 }
 
-// The lowest index of an empty slot, or the table's size when every slot is taken.
-template <class T>
-size_t LowestFreeSlot(const std::vector<std::unique_ptr<T>>& slots) {
-  for (size_t i = 0; i < slots.size(); ++i)
-    if (!slots[i]) return i;
-  return slots.size();
-}
-
-// The structures of one kind, addressed by id (the slot index).
+// The structures of one kind, addressed by id: the lowest free id is reused.
 template <class T>
 class CDS_Table {
  public:
-  int32_t Create(std::unique_ptr<T> item) {
-    const size_t slot = LowestFreeSlot(slots_);
-    if (slot == slots_.size()) slots_.emplace_back();
-    slots_[slot] = std::move(item);
-    return int32_t(slot);
-  }
-  T* Get(int32_t id) const {
-    return id >= 0 && size_t(id) < slots_.size() ? slots_[size_t(id)].get() : nullptr;
-  }
-  void Destroy(int32_t id) {
-    if (id >= 0 && size_t(id) < slots_.size()) slots_[size_t(id)].reset();
-  }
-  void Clear() { slots_.clear(); }
+  int32_t Create(std::unique_ptr<T> item) { return table_.Add(std::move(item)); }
+  T* Get(int32_t id) const { return table_.Exists(id) ? table_.SlotOf(id)->get() : nullptr; }
+  void Destroy(int32_t id) { table_.Remove(id); }
+  void Clear() { table_.Clear(); }
 
  private:
-  std::vector<std::unique_ptr<T>> slots_;
+  TIdTable<T, std::unique_ptr<T>> table_;
 };
 
 // Kind codes, the first integer of each text form.

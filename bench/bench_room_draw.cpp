@@ -17,8 +17,7 @@
 #include "graphics/Graphics_Main.h"
 #include "platform/Platform_Video.h"
 #include "resources/Game_File.h"
-#include "runtime/Run_Device.h"
-#include "runtime/Run_Display.h"
+#include "runtime/Run_FrontEnd.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
 
@@ -109,12 +108,13 @@ void BM_RoomFrame(benchmark::State& state) {
   bk::CRuntime rt(game, script, options);
   rt.output = [](const std::string&) {};
   std::string error;
-  auto device = bk::CDisplayDevice::Open({true, "bench", 0x000000, false}, error);
-  if (!device) {
+  auto graphics =
+      bk::CDisplayFrontEnd::OpenGraphics(bk::RDisplaySettings{}, "bench", true, true, error);
+  if (!graphics) {
     state.SkipWithError(("no drawing device: " + error).c_str());
     return;
   }
-  bk::CGameDisplay display(game, std::move(device));
+  bk::CHeadlessFrontEnd display(std::move(graphics));
   rt.SetFrontEnd(&display);
   if (!rt.PrepareCode()) {
     state.SkipWithError("the game does not compile");

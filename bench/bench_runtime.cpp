@@ -13,7 +13,8 @@
 #include <string>
 
 #include "bench/Bench_Support.h"
-#include "runtime/Run_Display.h"
+#include "graphics/Graphics_Main.h"
+#include "runtime/Run_FrontEnd.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
 
@@ -72,14 +73,16 @@ Rate Measure(bool draw, int steps, bool device, bool draw_events = true) {
   options.seed = 1;
   bk::CRuntime rt(game, state, options);
   rt.output = [](const std::string&) {};
-  std::unique_ptr<bk::CGameDisplay> display;
+  std::unique_ptr<bk::CHeadlessFrontEnd> display;
   if (device) {
     std::string error;
-    auto dev = bk::CDisplayDevice::Open({true, "bench", 0xFFFFFF, false}, error);
-    if (!dev) {
+    bk::RDisplaySettings settings;
+    settings.window_color = 0xFFFFFF;
+    auto graphics = bk::CDisplayFrontEnd::OpenGraphics(settings, "bench", true, true, error);
+    if (!graphics) {
       std::printf("  (no drawing device: %s)\n", error.c_str());
     } else {
-      display = std::make_unique<bk::CGameDisplay>(game, std::move(dev));
+      display = std::make_unique<bk::CHeadlessFrontEnd>(std::move(graphics));
       rt.SetFrontEnd(display.get());
     }
   }

@@ -353,7 +353,7 @@ void F_effect_clear(const RFunctionCall& c, RValue&) {
 void Offset(const RFunctionCall& c, double& dx, double& dy) {
   dx = dy = 0;
   const CInstance* self = static_cast<const CInstance*>(c.self);
-  if (self && Family(c).runtime.g.argument_relative) {
+  if (self && Family(c).runtime.event.argument_relative) {
     dx = self->x;
     dy = self->y;
   }

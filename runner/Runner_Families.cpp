@@ -39,7 +39,7 @@ void Runner::AddFamilies() {
                                               : std::filesystem::absolute(options.game_path, ec);
     system.parameters.push_back(program.string());
     for (const std::string& p : options.game_parameters) system.parameters.push_back(p);
-    system.allow_exec = options.allow_exec;
+    system.allow_exec = options.allow_exec || !options.headless;
     auto family = std::make_unique<CSystemFamily>(*runtime, std::move(system));
     RegisterSystemFunctions(*script, family.get());
     families.push_back(std::move(family));

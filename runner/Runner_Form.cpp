@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "graphics/Graphics_Main.h"
 #include "platform/Platform_Dialogs.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_System.h"
@@ -74,7 +75,6 @@ bool Runner::RunGame() {
 
 bool Runner::MakeRuntime() {
   RRuntimeOptions ro;
-  ro.headless = options.headless;
   ro.frames = options.frames;
   ro.seed = options.seed;
   for (const auto& [step, path] : options.screenshots)
@@ -133,41 +133,30 @@ bool Runner::StartSound() {
 
 int Runner::PlayGame() {
   if (!runtime && !MakeRuntime()) return kExitFatal;
-  CDisplayDevice::RLook look;
-  look.headless = options.headless;
-  look.caption = application_title;
-  look.window_color = game.settings.WindowColor;
-  look.vsync = game.settings.VSync;
-  look.show_cursor = game.settings.ShowCursor;
-  const GameSettings& gs = game.settings;
-  look.fullscreen = gs.Fullscreen;
-  look.interpolate = gs.Interpolate;
-  look.no_border = gs.NoBorder;
-  look.no_buttons = gs.NoButtons;
-  look.sizeable = gs.Sizeable;
-  look.stay_on_top = gs.StayOnTop;
-  look.scaling = gs.Scaling;
+  // Headless runs draw offscreen when they can and keep the runtime's virtual clock; a
+  // window paces the steps with the real one.
   std::string error;
-  std::unique_ptr<CDisplayDevice> device = CDisplayDevice::Open(look, error);
-  if (device) {
-    auto display = std::make_unique<CGameDisplay>(game, std::move(device));
-    display->Attach(*runtime);
-    // Headless runs keep the runtime's virtual clock; a window paces with the real one.
-    if (!options.headless) runtime->SetClock(&display->Clock());
-    front_end = std::move(display);
-    runtime->SetFrontEnd(front_end.get());
-  } else if (!options.headless) {
+  std::unique_ptr<CGraphics> graphics =
+      CDisplayFrontEnd::OpenGraphics(DisplaySettingsOf(game.settings), application_title,
+                                     options.headless, game.settings.ShowCursor, error);
+  if (options.headless) {
+    if (!graphics)
+      std::fprintf(stderr, "bkrun: no drawing device (%s); frames are not drawn\n", error.c_str());
+    front_end = std::make_unique<CHeadlessFrontEnd>(std::move(graphics));
+  } else if (!graphics) {
     ShowStartupMessage(error);
     return kExitFatal;
   } else {
-    std::fprintf(stderr, "bkrun: no drawing device (%s); frames are not drawn\n", error.c_str());
+    auto window = std::make_unique<CWindowFrontEnd>(std::move(graphics));
+    runtime->SetClock(&window->Clock());
+    front_end = std::move(window);
   }
+  runtime->SetFrontEnd(front_end.get());
   return runtime->RunGame();
 }
 
 void Runner::ShutDownGame() {
-  // The helper library is never loaded and the display closes with the front end.
-  lifecycle_trace.push_back("release graphics helper");
+  // The display closes with the front end.
   lifecycle_trace.push_back("end display");
   lifecycle_trace.push_back("shut down sound");
   if (sound) sound->ShutDown();  // also completes the sound capture file

@@ -37,7 +37,7 @@ struct ROffset {
 };
 ROffset Offset(const RFunctionCall& c) {
   const CInstance* s = Self(c);
-  if (!RT(c).g.argument_relative || !s) return {};
+  if (!RT(c).event.argument_relative || !s) return {};
   return {s->x, s->y};
 }
 CGraphicsDevice* Device(const RFunctionCall& c) {

@@ -158,28 +158,28 @@ void CCollisionGrid::Query(const std::vector<CInstance*>& list, const RCollision
 void CRuntime::BroadPhaseCollisionEvents() {
   CCollisionGrid grid;
   std::vector<uint32_t> candidates;
-  const int32_t width = room_->settings.width, height = room_->settings.height;
+  const int32_t width = rooms_.current->settings.width, height = rooms_.current->settings.height;
   for (const auto& [a, b] : collision_pairs_) {
-    const size_t pa = room_->ObjectInstances(a).size();
-    if (pa == 0 || room_->ObjectInstances(b).empty()) continue;
-    grid.Build(room_->ObjectInstances(b), width, height);
+    const size_t pa = rooms_.current->ObjectInstances(a).size();
+    if (pa == 0 || rooms_.current->ObjectInstances(b).empty()) continue;
+    grid.Build(rooms_.current->ObjectInstances(b), width, height);
     for (size_t i = 0; i < pa; ++i) {
-      if (i >= room_->ObjectInstances(a).size()) break;
-      CInstance* p = room_->ObjectInstances(a)[i];
+      if (i >= rooms_.current->ObjectInstances(a).size()) break;
+      CInstance* p = rooms_.current->ObjectInstances(a)[i];
       if (!p->IsLive()) continue;
-      const size_t qb = room_->ObjectInstances(b).size();
+      const size_t qb = rooms_.current->ObjectInstances(b).size();
       size_t from = a == b ? i : 0;
       bool met = true;
       while (met) {
         met = false;
-        const std::vector<CInstance*>& list_b = room_->ObjectInstances(b);
+        const std::vector<CInstance*>& list_b = rooms_.current->ObjectInstances(b);
         grid.Query(list_b, BoxOf(*p), from, std::min(qb, list_b.size()), candidates);
         for (uint32_t j : candidates) {
           CInstance* q = list_b[j];
           if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
           if (!CollisionPairEvents(p, q)) return;
           // The events may have changed anything: look again from the next instance.
-          grid.Refresh(room_->ObjectInstances(b));
+          grid.Refresh(rooms_.current->ObjectInstances(b));
           from = size_t(j) + 1;
           met = true;
           break;

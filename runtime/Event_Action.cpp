@@ -111,7 +111,7 @@ bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CActi
   if (a.execution_type == kExecuteNothing) return true;
   const bool relative = a.use_relative && a.relative;
   if (a.execution_type == kExecuteFunction) {
-    g.argument_relative = relative;
+    event.argument_relative = relative;
     std::array<RValue, kArgumentSlots> args;
     const int32_t argc = std::min<int32_t>(a.argument_count, kActionArgumentSlots);
     for (int32_t i = 0; i < argc; ++i) ArgumentValue(script, self, other, a, i, args[size_t(i)]);
@@ -121,7 +121,7 @@ bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CActi
   if (!a.compiled_code) return true;
   const int32_t argc = std::min<int32_t>(a.argument_count, kActionArgumentSlots);
   ActionArgumentScope arguments(script, argc);
-  ScopedValue<bool> relative_scope(g.argument_relative, relative);
+  ScopedValue<bool> relative_scope(event.argument_relative, relative);
   for (int32_t i = 0; i < argc; ++i) {
     RValue v;
     ArgumentValue(script, self, other, a, i, v);
@@ -152,9 +152,9 @@ bool CRuntime::ApplyAction(CInstance* self, CInstance* other, const CAction& a, 
   };
   if (!a.use_applies_to || a.applies_to == kOwnerSelf) return exec(self, other);
   if (a.applies_to == kOwnerOther) return exec(other, self);
-  if (!room_ || a.applies_to < 0) return true;
+  if (!rooms_.current || a.applies_to < 0) return true;
   // A copy: the action may create instances, which appends to the lists.
-  const std::vector<CInstance*> targets = room_->DescendantInstances(a.applies_to);
+  const std::vector<CInstance*> targets = rooms_.current->DescendantInstances(a.applies_to);
   for (CInstance* inst : targets) {
     if (!inst->IsLive()) continue;
     if (!exec(inst, other) && question) return false;
@@ -186,7 +186,7 @@ int32_t CRuntime::RunActionList(CInstance* self, CInstance* other, const std::ve
                                 int32_t i) {
   const int32_t n = int32_t(list.size());
   if (i < 0 || i >= n || Pending()) return kActionStop;
-  g.event_action = i;
+  event.action = i;
   const CAction& a = list[size_t(i)];
   switch (a.kind) {
     case kKindBegin: {

@@ -13,28 +13,24 @@ namespace {
 // performing event's come back whichever way the run ends.
 class CurrentEventScope {
  public:
-  CurrentEventScope(RRunGlobals& g, int32_t type, int32_t number, int32_t object)
-      : g_(g),
-        type_(g.event_type),
-        number_(g.event_number),
-        object_(g.event_object),
-        action_(g.event_action) {
-    g.event_type = type;
-    g.event_number = number;
-    g.event_object = object;
+  CurrentEventScope(REventContext& event, int32_t type, int32_t number, int32_t object)
+      : event_(event), saved_(event) {
+    event.type = type;
+    event.number = number;
+    event.object = object;
   }
   ~CurrentEventScope() {
-    g_.event_type = type_;
-    g_.event_number = number_;
-    g_.event_object = object_;
-    g_.event_action = action_;
+    event_.type = saved_.type;
+    event_.number = saved_.number;
+    event_.object = saved_.object;
+    event_.action = saved_.action;
   }
   CurrentEventScope(const CurrentEventScope&) = delete;
   CurrentEventScope& operator=(const CurrentEventScope&) = delete;
 
  private:
-  RRunGlobals& g_;
-  const int32_t type_, number_, object_, action_;
+  REventContext& event_;
+  const REventContext saved_;
 };
 }  // namespace
 
@@ -284,21 +280,21 @@ void CRuntime::PerformEventForObject(CInstance* self, CInstance* other, int32_t 
                                              : FindEventObject(object, type, number);
   if (found < 0) return;
   const CEvent* event = res.objects.Get(found)->FindEvent(type, number);
-  CurrentEventScope current(g, type, number, found);
+  CurrentEventScope current(this->event, type, number, found);
   RunActions(self, other, event->actions);
 }
 
 void CRuntime::Inherited(CInstance* self, CInstance* other) {
-  const CObject* owner = res.objects.Get(g.event_object);
-  if (!owner || !res.objects.Exists(owner->parent) || g.event_type == kEvTimeLine) return;
-  PerformEventForObject(self, other, owner->parent, g.event_type, g.event_number);
+  const CObject* owner = res.objects.Get(event.object);
+  if (!owner || !res.objects.Exists(owner->parent) || event.type == kEvTimeLine) return;
+  PerformEventForObject(self, other, owner->parent, event.type, event.number);
 }
 
 void CRuntime::PerformEventAll(int32_t type, int32_t number) {
-  if (Pending() || !room_) return;
-  const int32_t count = room_->InstanceCount();
+  if (Pending() || !rooms_.current) return;
+  const int32_t count = rooms_.current->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+    CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     if (inst->destroyed) continue;
     PerformEvent(inst, inst, type, number);
@@ -318,16 +314,15 @@ void CRuntime::RunTimeLineMoment(CInstance* self, CInstance* other, int32_t time
   const CTimeLine* tl = res.timelines.Get(timeline);
   if (!tl || moment < 0 || moment >= tl->MomentCount() || Pending()) return;
   const RMoment& m = tl->moments[size_t(moment)];
-  CurrentEventScope current(g, kEvTimeLine, m.step, timeline);
-  ScopedValue<int32_t> context(timeline_context_, timeline);
+  CurrentEventScope current(event, kEvTimeLine, m.step, timeline);
   RunActions(self, other, m.event.actions);
 }
 
 void CRuntime::RunTimeLines() {
-  if (!room_ || res.timelines.Count() == 0) return;
-  const int32_t count = room_->InstanceCount();
+  if (!rooms_.current || res.timelines.Count() == 0) return;
+  const int32_t count = rooms_.current->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+    CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     if (inst->destroyed || !inst->timeline_running || inst->timeline_speed == 0) continue;
     const int32_t index = inst->timeline_index;

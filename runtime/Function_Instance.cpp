@@ -28,7 +28,7 @@ void SetId(RValue& r, const CInstance* inst) {
   r.SetReal(inst ? inst->id : kOwnerNoone);
 }
 bool Relative(const RFunctionCall& c) {
-  return RT(c).g.argument_relative;
+  return RT(c).event.argument_relative;
 }
 
 // The live instances an object argument names, in room list order.
@@ -423,10 +423,10 @@ bool KeyFlag(const std::array<bool, 256>& flags, int32_t k) {
   return k > 1 && k < 256 && flags[size_t(k)];
 }
 void F_keyboard_check_pressed(const RFunctionCall& c, RValue& r) {
-  r.SetBool(KeyFlag(RT(c).input.key_pressed, Int(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.state.key_pressed, Int(c, 0)));
 }
 void F_keyboard_check_released(const RFunctionCall& c, RValue& r) {
-  r.SetBool(KeyFlag(RT(c).input.key_released, Int(c, 0)));
+  r.SetBool(KeyFlag(RT(c).input.state.key_released, Int(c, 0)));
 }
 bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   if (b == -1) return flags[1] || flags[2] || flags[3];
@@ -434,16 +434,16 @@ bool ButtonFlag(const std::array<bool, 4>& flags, int32_t b) {
   return b >= 1 && b <= 3 && flags[size_t(b)];
 }
 void F_mouse_check_button_pressed(const RFunctionCall& c, RValue& r) {
-  r.SetBool(ButtonFlag(RT(c).input.mouse_pressed, Int(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.state.mouse_pressed, Int(c, 0)));
 }
 void F_mouse_check_button_released(const RFunctionCall& c, RValue& r) {
-  r.SetBool(ButtonFlag(RT(c).input.mouse_released, Int(c, 0)));
+  r.SetBool(ButtonFlag(RT(c).input.state.mouse_released, Int(c, 0)));
 }
 void F_mouse_wheel_up(const RFunctionCall& c, RValue& r) {
-  r.SetBool(RT(c).input.wheel_up);
+  r.SetBool(RT(c).input.state.wheel_up);
 }
 void F_mouse_wheel_down(const RFunctionCall& c, RValue& r) {
-  r.SetBool(RT(c).input.wheel_down);
+  r.SetBool(RT(c).input.state.wheel_down);
 }
 void F_keyboard_key_press(const RFunctionCall& c, RValue&) {
   RT(c).KeyDown(Int(c, 0));
@@ -453,27 +453,28 @@ void F_keyboard_key_release(const RFunctionCall& c, RValue&) {
 }
 void F_keyboard_set_map(const RFunctionCall& c, RValue&) {
   const int32_t k1 = Int(c, 0), k2 = Int(c, 1);
-  if (k1 >= 0 && k1 < 256 && k2 >= 0 && k2 < 256) RT(c).input.key_map[size_t(k1)] = uint8_t(k2);
+  if (k1 >= 0 && k1 < 256 && k2 >= 0 && k2 < 256)
+    RT(c).input.state.key_map[size_t(k1)] = uint8_t(k2);
 }
 void F_keyboard_get_map(const RFunctionCall& c, RValue& r) {
   const int32_t k = Int(c, 0);
-  r.SetReal(k >= 0 && k < 256 ? RT(c).input.key_map[size_t(k)] : k);
+  r.SetReal(k >= 0 && k < 256 ? RT(c).input.state.key_map[size_t(k)] : k);
 }
 void F_keyboard_unset_map(const RFunctionCall& c, RValue&) {
-  RT(c).input.ResetKeyMap();
+  RT(c).input.state.ResetKeyMap();
 }
 void F_keyboard_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   const int32_t k = Int(c, 0);
   if (k < 0 || k > 255) return;
-  auto& in = RT(c).input;
+  auto& in = RT(c).input.state;
   in.key_held[size_t(k)] = in.key_pressed[size_t(k)] = in.key_released[size_t(k)] = false;
 }
 void F_mouse_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
   const int32_t b = Int(c, 0);
   if (b < 1 || b > 3) return;
-  auto& in = RT(c).input;
+  auto& in = RT(c).input.state;
   in.mouse_held[size_t(b)] = in.mouse_pressed[size_t(b)] = in.mouse_released[size_t(b)] = false;
 }
 void F_io_handle(const RFunctionCall& c, RValue&) {

@@ -27,7 +27,7 @@ CInstance* Other(const RFunctionCall& c) {
   return static_cast<CInstance*>(c.other);
 }
 bool Relative(const RFunctionCall& c) {
-  return RT(c).g.argument_relative;
+  return RT(c).event.argument_relative;
 }
 // A value, or the current one plus it when the action is relative.
 double Rel(const RFunctionCall& c, double current, double value) {
@@ -143,7 +143,7 @@ void F_instance_exists(const RFunctionCall& c, RValue& r) {
 }
 void F_io_clear(const RFunctionCall& c, RValue&) {
   RT(c).FrontEnd().PumpEvents();
-  RT(c).input.Clear();
+  RT(c).input.state.Clear();
 }
 void F_keyboard_wait(const RFunctionCall& c, RValue&) {
   RT(c).KeyboardWait();
@@ -162,7 +162,7 @@ void F_keyboard_set_numlock(const RFunctionCall& c, RValue&) {
 }
 void F_keyboard_check(const RFunctionCall& c, RValue& r) {
   const int32_t k = Int(c, 0);
-  const auto& held = RT(c).input.key_held;
+  const auto& held = RT(c).input.state.key_held;
   if (k == 0 || k == 1) {
     bool any = false;
     for (int i = 1; i < 256; ++i) any = any || held[size_t(i)];
@@ -173,7 +173,7 @@ void F_keyboard_check(const RFunctionCall& c, RValue& r) {
 }
 void F_mouse_check_button(const RFunctionCall& c, RValue& r) {
   const int32_t b = Int(c, 0);
-  const auto& held = RT(c).input.mouse_held;
+  const auto& held = RT(c).input.state.mouse_held;
   if (b == -1)
     r.SetBool(held[1] || held[2] || held[3]);
   else if (b == 0)
@@ -428,10 +428,7 @@ void F_action_message(const RFunctionCall& c, RValue&) {
 }
 void F_action_show_info(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  if (rt.options.headless)
-    rt.Print(rt.res.game_information.text);
-  else
-    rt.FrontEnd().ShowInformation(rt.res.game_information.text);
+  rt.FrontEnd().ShowInformation(rt.res.game_information.caption, rt.res.game_information.text);
 }
 void F_action_end_game(const RFunctionCall& c, RValue&) {
   RT(c).g.pending_room = kPendingEnd;
@@ -535,11 +532,7 @@ void F_action_set_cursor(const RFunctionCall& c, RValue&) {
 }
 // A window hands the address to the desktop's default handler; headless it is printed.
 void F_action_webpage(const RFunctionCall& c, RValue&) {
-  const std::string address = ValueToString(c.args[0]);
-  if (RT(c).options.headless)
-    RT(c).Print(address);
-  else
-    platform::OpenWithDesktop(address);
+  RT(c).FrontEnd().OpenAddress(ValueToString(c.args[0]));
 }
 void F_action_set_caption(const RFunctionCall& c, RValue&) {
   RRunGlobals& g = RT(c).g;

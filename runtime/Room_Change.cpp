@@ -33,10 +33,7 @@ void CRuntime::StartGame() {
   } else {
     script.random_seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
   }
-  room_states_.clear();
-  room_states_.resize(size_t(res.rooms.Count()));
-  carried_.clear();
-  room_ = nullptr;
+  rooms_.Reset(size_t(res.rooms.Count()));
   game_started_ = true;
   for (IRuntimeFamily* family : families_) family->GameStart(*this);
   if (!RunLibraryInitCode()) return;
@@ -58,10 +55,8 @@ void CRuntime::StartGame() {
 
 void CRuntime::EndGame() {
   if (!game_started_) return;
-  if (room_) LeaveRoom(true);
-  room_ = nullptr;
-  room_states_.clear();
-  carried_.clear();
+  if (rooms_.current) LeaveRoom(true);
+  rooms_.Reset();
   FinalizeExtensions();
   for (IRuntimeFamily* family : families_) family->GameEnd(*this);
   ShowSystemCursor(true);
@@ -69,30 +64,30 @@ void CRuntime::EndGame() {
 }
 
 void CRuntime::LeaveRoom(bool game_end) {
-  if (!room_) return;
+  if (!rooms_.current) return;
   // The picture of the room as it is left, for the transition into the next one.
   prepare_transition(*this);
-  room_->RemoveDestroyed();
+  rooms_.current->RemoveDestroyed();
   const int32_t saved_pending = g.pending_room;
   g.pending_room = kPendingNone;
   PerformEventAll(kEvOther, kOtherRoomEnd);
   g.pending_room = kPendingNone;
   if (game_end) PerformEventAll(kEvOther, kOtherGameEnd);
   g.pending_room = saved_pending;
-  carried_.clear();
-  for (int32_t i = 0; i < room_->InstanceCount(); ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+  rooms_.carried.clear();
+  for (int32_t i = 0; i < rooms_.current->InstanceCount(); ++i) {
+    CInstance* inst = rooms_.current->InstanceAt(i);
     if (inst->destroyed || !inst->persistent) continue;
     auto copy = std::make_unique<CInstance>(&res, inst->id, inst->object_index, inst->x, inst->y);
     copy->Copy(*inst);
-    carried_.push_back(std::move(copy));
+    rooms_.carried.push_back(std::move(copy));
     inst->destroyed = true;
   }
   const int32_t index = g.room;
-  if (!room_->settings.persistent && uint32_t(index) < room_states_.size()) {
-    room_states_[size_t(index)].reset();
+  if (!rooms_.current->settings.persistent && uint32_t(index) < rooms_.slots.size()) {
+    rooms_.slots[size_t(index)].reset();
   }
-  room_ = nullptr;
+  rooms_.current = nullptr;
 }
 
 bool CRuntime::RunCreationCode(const std::string& text, CInstance* self,
@@ -113,12 +108,11 @@ bool CRuntime::RunCreationCode(const std::string& text, CInstance* self,
 
 void CRuntime::EnterRoom(int32_t index, bool game_start) {
   g.pending_room = kPendingNone;
-  input.Clear();
-  if (room_states_.size() < size_t(index) + 1) room_states_.resize(size_t(index) + 1);
+  input.state.Clear();
   const CRoom* def = res.rooms.Get(index);
   if (!def) return;
   g.room = index;
-  std::unique_ptr<CRunRoom>& slot = room_states_[size_t(index)];
+  std::unique_ptr<CRunRoom>& slot = rooms_.Slot(index);
   const bool visited = slot != nullptr;
   if (!visited) {
     slot = std::make_unique<CRunRoom>(res, *def);
@@ -127,26 +121,27 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
       inst->creation_code = ri.creation_code;
     }
   }
-  room_ = slot.get();
+  rooms_.current = slot.get();
   for (IRuntimeFamily* family : families_) family->RoomStart(*this);
-  front_->SetRoomSize(room_->settings.width, room_->settings.height, game_start);
+  front_->SetRoomSize(rooms_.current->settings.width, rooms_.current->settings.height, game_start);
   update_region(*this);
-  const int32_t carried_count = int32_t(carried_.size());
-  for (auto& carried : carried_) {
-    for (int32_t i = 0; i < room_->InstanceCount(); ++i)
-      if (room_->InstanceAt(i)->id == carried->id) room_->InstanceAt(i)->destroyed = true;
-    CInstance* inst =
-        room_->AddInstance(g.last_instance_id, carried->object_index, carried->x, carried->y);
+  const int32_t carried_count = int32_t(rooms_.carried.size());
+  for (auto& carried : rooms_.carried) {
+    for (int32_t i = 0; i < rooms_.current->InstanceCount(); ++i)
+      if (rooms_.current->InstanceAt(i)->id == carried->id)
+        rooms_.current->InstanceAt(i)->destroyed = true;
+    CInstance* inst = rooms_.current->AddInstance(g.last_instance_id, carried->object_index,
+                                                  carried->x, carried->y);
     const int32_t new_id = inst->id;
     inst->Copy(*carried);
-    room_->IdChanged(inst, new_id);
+    rooms_.current->IdChanged(inst, new_id);
   }
-  carried_.clear();
+  rooms_.carried.clear();
   const std::string room_name = res.rooms.names[size_t(index)];
   if (!visited) {
-    const int32_t n = room_->InstanceCount() - carried_count;
+    const int32_t n = rooms_.current->InstanceCount() - carried_count;
     for (int32_t i = 0; i < n; ++i) {
-      CInstance* inst = room_->InstanceAt(i);
+      CInstance* inst = rooms_.current->InstanceAt(i);
       if (!inst || inst->destroyed) continue;
       if (!inst->creation_code.empty()) {
         const std::string where =
@@ -158,9 +153,9 @@ void CRuntime::EnterRoom(int32_t index, bool game_start) {
     }
   }
   if (game_start) PerformEventAll(kEvOther, kOtherGameStart);
-  if (!visited && !room_->settings.creation_code.empty()) {
+  if (!visited && !rooms_.current->settings.creation_code.empty()) {
     CInstance temp(&res, 0, 0, 0, 0);
-    RunCreationCode(room_->settings.creation_code, &temp,
+    RunCreationCode(rooms_.current->settings.creation_code, &temp,
                     "COMPILATION ERROR in creation code of room " + room_name,
                     "EXECUTION ERROR in creation code of room " + room_name);
   }
@@ -193,7 +188,7 @@ int32_t CRuntime::RoomNext(int32_t index) const {
 }
 
 bool CRuntime::RoomVisited(int32_t index) const {
-  return uint32_t(index) < room_states_.size() && room_states_[size_t(index)] != nullptr;
+  return rooms_.Visited(index);
 }
 
 void CRuntime::RoomGoto(int32_t index) {

@@ -278,8 +278,8 @@ void draw_view(CRuntime& rt, const RArea& rect) {
   CSprite* cursor = res.sprites.Get(rt.g.cursor_sprite);
   if (g && cursor) {
     draw_image(*g->textures, sprite_strip(*g->textures, *cursor),
-               ImageOf(rt.g.cursor_image, cursor->ImageCount()), rt.input.mouse_x,
-               rt.input.mouse_y);
+               ImageOf(rt.g.cursor_image, cursor->ImageCount()), rt.input.state.mouse_x,
+               rt.input.state.mouse_y);
   }
 }
 

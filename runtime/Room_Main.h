@@ -66,4 +66,29 @@ class CRunRoom {
   std::unordered_map<int32_t, CInstance*> by_id_;
 };
 
+// The rooms of a running game: a state per room (made on the first visit, kept while the
+// room is persistent), the room being played, and the persistent instances carried from the
+// room being left into the next one.
+struct RRoomStates {
+  std::vector<std::unique_ptr<CRunRoom>> slots;
+  CRunRoom* current = nullptr;
+  std::vector<std::unique_ptr<CInstance>> carried;
+
+  // Forgets every room: `count` empty slots, no current room, nothing carried.
+  void Reset(size_t count = 0) {
+    current = nullptr;
+    slots.clear();
+    slots.resize(count);
+    carried.clear();
+  }
+  bool Visited(int32_t index) const {
+    return uint32_t(index) < slots.size() && slots[size_t(index)] != nullptr;
+  }
+  // The slot of a room (index >= 0), the table grown to hold it.
+  std::unique_ptr<CRunRoom>& Slot(int32_t index) {
+    if (slots.size() < size_t(index) + 1) slots.resize(size_t(index) + 1);
+    return slots[size_t(index)];
+  }
+};
+
 }  // namespace bk

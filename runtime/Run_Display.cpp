@@ -1,12 +1,21 @@
-// The played game's front end.
+// The front end of a game played in a window.
 #include "runtime/Run_Display.h"
 
 #include "graphics/Graphics_Main.h"
 #include "platform/Platform_Dialogs.h"
+#include "platform/Platform_System.h"
+#include "runtime/Run_Main.h"
 
 namespace bk {
 
-void CGameDisplay::Attach(CRuntime& rt) {
+CWindowFrontEnd::CWindowFrontEnd(std::unique_ptr<CGraphics> graphics)
+    : CDisplayFrontEnd(std::move(graphics)) {}
+
+IClock& CWindowFrontEnd::Clock() {
+  return *g_->clock();
+}
+
+void CWindowFrontEnd::Attach(CRuntime& rt) {
   RInputHandlers h;
   h.key_down = [&rt](int vk) { rt.KeyDown(vk); };
   h.key_up = [&rt](int vk) { rt.KeyUp(vk); };
@@ -17,23 +26,43 @@ void CGameDisplay::Attach(CRuntime& rt) {
   h.mouse_move = [&rt](int x, int y) { rt.MouseMove(x, y); };
   h.close = [&rt] { rt.CloseRequest(); };
   h.focus = [this](bool focused) { active_ = focused; };
-  device_->SetInputHandlers(std::move(h));
+  g_->platform_window()->set_input_handlers(std::move(h));
 }
 
-void CGameDisplay::ShowMessage(const std::string& text) {
-  platform::ShowMessageBox(device_->Caption(), text);
+void CWindowFrontEnd::PumpEvents() {
+  g_->platform_window()->pump_events();
 }
 
-bool CGameDisplay::AskQuestion(const std::string& text) {
-  return platform::AskYesNoBox(device_->Caption(), text);
+RJoystickState CWindowFrontEnd::Joystick(int id) {
+  return g_->platform_window()->joystick(id);
 }
 
-void CGameDisplay::ShowInformation(const std::string& text) {
-  platform::ShowMessageBox(game_.resources.game_information.caption, text);
+void CWindowFrontEnd::ShowMessage(const std::string& text) {
+  platform::ShowMessageBox(g_->window.caption(), text);
 }
 
-void CGameDisplay::ShowCursor(bool show) {
-  device_->Graphics().window.set_cursor(show ? kCursorDefault : kCursorNone);
+bool CWindowFrontEnd::AskQuestion(const std::string& text) {
+  return platform::AskYesNoBox(g_->window.caption(), text);
+}
+
+void CWindowFrontEnd::ShowInformation(const std::string& caption, const std::string& text) {
+  platform::ShowMessageBox(caption, text);
+}
+
+void CWindowFrontEnd::OpenAddress(const std::string& address) {
+  platform::OpenWithDesktop(address);
+}
+
+bool CWindowFrontEnd::KeyDirect(int32_t key) const {
+  return key >= 0 && key <= 255 && key_down_now(key);
+}
+
+bool CWindowFrontEnd::NumLock() const {
+  return num_lock_on();
+}
+
+void CWindowFrontEnd::SetNumLock(bool on) {
+  set_num_lock(on);
 }
 
 }  // namespace bk

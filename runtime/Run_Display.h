@@ -1,43 +1,35 @@
-// The front end a played game runs with: the window and drawing device, and the platform's
-// message boxes. The room drawing draws through Graphics().
+// The front end of a game played in a window: the window and its drawing device, the
+// platform's message boxes, and the keyboard and joysticks as the hardware has them.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "runtime/Run_Device.h"
-#include "runtime/Run_Main.h"
+#include "runtime/Run_FrontEnd.h"
 
 namespace bk {
 
-class CGameDisplay final : public IGameFrontEnd {
+class CWindowFrontEnd final : public CDisplayFrontEnd {
  public:
-  CGameDisplay(const GameFile& game, std::unique_ptr<CDisplayDevice> device)
-      : game_(game), device_(std::move(device)) {}
+  // `graphics` comes from OpenGraphics, not offscreen.
+  explicit CWindowFrontEnd(std::unique_ptr<CGraphics> graphics);
 
+  // The window's own clock: a windowed run paces its steps with it.
+  IClock& Clock();
   // Routes the window's input to the runtime.
-  void Attach(CRuntime& runtime);
-  IClock& Clock() { return device_->Clock(); }
-
-  void PumpEvents() override { device_->PumpEvents(); }
+  void Attach(CRuntime& runtime) override;
+  void PumpEvents() override;
   bool WindowActive() const override { return active_; }
-  void SetRoomSize(int w, int h, bool show) override { device_->SetRoomSize(w, h, show); }
-  void SetCaption(const std::string& caption) override { device_->SetCaption(caption); }
-  void Present() override { device_->Present(); }
-  bool SaveScreenshot(const std::string& path) override { return device_->SaveScreenshot(path); }
-  void ToggleFullscreen() override { device_->ToggleFullscreen(); }
-  CGraphics* Graphics() override { return &device_->Graphics(); }
-  void ClientToRoom(int cx, int cy, double& rx, double& ry) override {
-    device_->ClientToRoom(cx, cy, rx, ry);
-  }
+  RJoystickState Joystick(int id) override;
   void ShowMessage(const std::string& text) override;
   bool AskQuestion(const std::string& text) override;
-  void ShowInformation(const std::string& text) override;
-  void ShowCursor(bool show) override;
+  void ShowInformation(const std::string& caption, const std::string& text) override;
+  void OpenAddress(const std::string& address) override;
+  bool KeyDirect(int32_t key) const override;
+  bool NumLock() const override;
+  void SetNumLock(bool on) override;
 
  private:
-  const GameFile& game_;
-  std::unique_ptr<CDisplayDevice> device_;
   bool active_ = true;
 };
 

@@ -1,5 +1,5 @@
-// Game-wide run-time state: the pending room change, the event being performed, score,
-// lives, health and the caption, the input state, and the scripted input of headless runs.
+// Game-wide run-time state: the event codes, the pending room change, the event being
+// performed, score, lives, health and the caption.
 #pragma once
 
 #include <array>
@@ -52,66 +52,16 @@ enum : int32_t {
   kOtherBoundaryView0 = 50,
 };
 
-struct RInputState {
-  std::array<bool, 256> key_held{}, key_pressed{}, key_released{};
-  int32_t keyboard_key = 0;
-  int32_t keyboard_lastkey = 0;
-  std::string keyboard_lastchar;
-  std::string keyboard_string;
-  std::array<uint8_t, 256> key_map{};
-  std::array<bool, 4> mouse_held{}, mouse_pressed{}, mouse_released{};
-  int32_t mouse_button = 0, mouse_lastbutton = 0;
-  bool wheel_up = false, wheel_down = false;
-  // Window client coordinates of the mouse; the room position is computed from them.
-  int32_t client_x = 0, client_y = 0;
-  double mouse_x = 0, mouse_y = 0, previous_mouse_x = 0, previous_mouse_y = 0;
-  // Joysticks 1 and 2 from the input script (axes 0..65535, button bits).
-  struct Joystick {
-    bool exists = false;
-    int32_t x = 32767, y = 32767;
-    uint32_t buttons = 0;
-  };
-  std::array<Joystick, 2> joysticks;
-
-  RInputState() { ResetKeyMap(); }
-  void ResetKeyMap() {
-    for (int i = 0; i < 256; ++i) key_map[size_t(i)] = uint8_t(i);
-  }
-  // io_clear: every key, button and typed-text state.
-  void Clear();
-  void ClearStepFlags();
+// The event being performed: its type, number, the object (or time line) it belongs to and
+// the action that runs, with the relative flag of that action's arguments.
+struct REventContext {
+  int32_t type = -1, number = 0, object = -1, action = 0;
+  bool argument_relative = false;
 };
-
-// One line of an input script: applied just before its step.
-struct RInputEvent {
-  int64_t step = 0;
-  enum Kind {
-    kKeyDown,
-    kKeyUp,
-    kChar,
-    kMouseMove,
-    kMouseDown,
-    kMouseUp,
-    kWheelUp,
-    kWheelDown,
-    kJoy,
-    kAnswer,
-    kClose
-  } kind = kKeyDown;
-  int32_t a = 0, b = 0, c = 0, d = 0;
-  std::string text;
-};
-
-RInputEvent Ev(RInputEvent::Kind kind, int32_t a = 0, int32_t b = 0);
-// Parses an input script; false with `error` naming the line when a line is bad.
-bool ParseInputScript(const std::string& text, std::vector<RInputEvent>& out, std::string& error);
-// The line of an input script for one event (without the line break).
-std::string FormatInputEvent(const RInputEvent& event);
 
 struct RRunGlobals {
   int32_t room = -1;
   int32_t pending_room = kPendingNone;
-  int32_t event_type = -1, event_number = 0, event_object = -1, event_action = 0;
   int32_t fps = 0;
   int32_t cursor_image = 0;
   int32_t cursor_sprite = -1;
@@ -123,7 +73,6 @@ struct RRunGlobals {
   std::string caption_score = "Score: ", caption_lives = "Lives: ", caption_health = "Health: ";
   bool automatic_draw = true;
   int32_t transition_kind = 0, transition_steps = 80;
-  bool argument_relative = false;
   int32_t last_instance_id = 100000;
   int32_t view_current = 0;
   std::string load_file_name;

@@ -1,9 +1,9 @@
 // The input state and its handlers, and the input scripts that drive headless runs and
 // that windowed runs record.
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
-#include "platform/Platform_Window.h"
 #include "runtime/Run_Main.h"
 
 namespace bk {
@@ -156,67 +156,55 @@ std::string FormatInputEvent(const RInputEvent& e) {
   return s;
 }
 
-void CRuntime::ApplyScriptedInput() {
-  const int64_t step = step_count + 1;
-  while (next_input_ < options.input.size() && options.input[next_input_].step <= step) {
-    ApplyInputEvent(options.input[next_input_]);
-    ++next_input_;
-  }
+void CInputRecorder::Record(const RInputEvent& e, int64_t step) {
+  if (path.empty()) return;
+  RInputEvent r = e;
+  r.step = step;
+  text_ += FormatInputEvent(r) + "\n";
 }
 
-namespace {
-// How often a waiting window looks at its input.
-constexpr int64_t kWaitPollMicroseconds = 50000;
-}  // namespace
+bool CInputRecorder::Save() const {
+  if (path.empty()) return true;
+  std::ofstream out(path, std::ios::binary);
+  out << text_;
+  return bool(out);
+}
+
+void CRuntime::ApplyScriptedInput() {
+  while (const RInputEvent* e = input.script.TakeDue(step_count + 1)) ApplyInputEvent(*e);
+}
 
 bool CRuntime::WaitForInput(const std::function<bool()>& done) {
-  if (options.headless) {
-    while (!done()) {
-      if (next_input_ >= options.input.size()) return false;
-      ApplyInputEvent(options.input[next_input_]);
-      ++next_input_;
-    }
-    return true;
-  }
-  front_->PumpEvents();
-  while (!done()) {
-    clock_->sleep_us(kWaitPollMicroseconds);
-    front_->PumpEvents();
-  }
-  return true;
+  return front_->WaitForInput(*clock_, done, [this] {
+    const RInputEvent* e = input.script.TakeNext();
+    if (e) ApplyInputEvent(*e);
+    return e != nullptr;
+  });
 }
 
 void CRuntime::KeyboardWait() {
-  input.keyboard_lastkey = 0;
-  WaitForInput([this] { return input.keyboard_lastkey != 0; });
+  input.state.keyboard_lastkey = 0;
+  WaitForInput([this] { return input.state.keyboard_lastkey != 0; });
 }
 
 void CRuntime::MouseWait() {
-  WaitForInput([this] { return input.mouse_lastbutton != 0; });
+  WaitForInput([this] { return input.state.mouse_lastbutton != 0; });
 }
 
 bool CRuntime::KeyDirect(int32_t key) const {
-  if (key < 0 || key > 255) return false;
-  if (!options.headless) return key_down_now(key);
-  return direct_keys_[size_t(key)];
+  return front_->KeyDirect(key);
 }
 
 bool CRuntime::NumLock() const {
-  return options.headless ? num_lock_ : num_lock_on();
+  return front_->NumLock();
 }
 
 void CRuntime::SetNumLock(bool on) {
-  if (options.headless)
-    num_lock_ = on;
-  else
-    set_num_lock(on);
+  front_->SetNumLock(on);
 }
 
 void CRuntime::RecordInput(const RInputEvent& e) {
-  if (options.record_path.empty()) return;
-  RInputEvent r = e;
-  r.step = step_count + 1;
-  record_text_ += FormatInputEvent(r) + "\n";
+  input.recorder.Record(e, step_count + 1);
 }
 
 void CRuntime::ApplyInputEvent(const RInputEvent& e) {
@@ -247,7 +235,7 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
       break;
     case RInputEvent::kJoy:
       if (e.a == 1 || e.a == 2) {
-        RInputState::Joystick& j = input.joysticks[size_t(e.a - 1)];
+        RInputState::Joystick& j = input.state.joysticks[size_t(e.a - 1)];
         j.exists = true;
         j.x = e.b;
         j.y = e.c;
@@ -255,7 +243,7 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
       }
       break;
     case RInputEvent::kAnswer:
-      answers_.push_back(e.text);
+      front_->TakeAnswer(e.text);
       break;
     case RInputEvent::kClose:
       CloseRequest();
@@ -266,29 +254,29 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
 void CRuntime::KeyDown(int32_t code) {
   if (code < 0 || code > 255 || information_window_shown || splash_window_shown) return;
   RecordInput(Ev(RInputEvent::kKeyDown, code));
-  direct_keys_[size_t(code)] = true;
-  code = input.key_map[size_t(code)];
-  input.keyboard_lastkey = input.keyboard_key = code;
-  if (!input.key_held[size_t(code)]) input.key_pressed[size_t(code)] = true;
-  input.key_held[size_t(code)] = true;
+  front_->KeyChanged(code, true);
+  code = input.state.key_map[size_t(code)];
+  input.state.keyboard_lastkey = input.state.keyboard_key = code;
+  if (!input.state.key_held[size_t(code)]) input.state.key_pressed[size_t(code)] = true;
+  input.state.key_held[size_t(code)] = true;
 }
 
 void CRuntime::KeyUp(int32_t code) {
   if (code < 0 || code > 255) return;
   RecordInput(Ev(RInputEvent::kKeyUp, code));
-  direct_keys_[size_t(code)] = false;
-  code = input.key_map[size_t(code)];
-  if (input.keyboard_key == code) input.keyboard_key = 0;
-  input.key_held[size_t(code)] = false;
-  input.key_released[size_t(code)] = true;
+  front_->KeyChanged(code, false);
+  code = input.state.key_map[size_t(code)];
+  if (input.state.keyboard_key == code) input.state.keyboard_key = 0;
+  input.state.key_held[size_t(code)] = false;
+  input.state.key_released[size_t(code)] = true;
 }
 
 void CRuntime::Character(uint8_t ch) {
   RInputEvent e = Ev(RInputEvent::kChar);
   e.text = std::string(1, char(ch));
   RecordInput(e);
-  input.keyboard_lastchar = std::string(1, char(ch));
-  std::string& s = input.keyboard_string;
+  input.state.keyboard_lastchar = std::string(1, char(ch));
+  std::string& s = input.state.keyboard_string;
   if (s.size() >= 1025) s.erase(0, s.size() - 1024);
   if (ch == 8) {
     if (!s.empty()) s.pop_back();
@@ -300,39 +288,39 @@ void CRuntime::Character(uint8_t ch) {
 void CRuntime::MouseDown(int32_t button) {
   if (button < 1 || button > 3) return;
   RecordInput(Ev(RInputEvent::kMouseDown, button));
-  input.mouse_lastbutton = input.mouse_button = button;
-  input.mouse_held[size_t(button)] = true;
-  input.mouse_pressed[size_t(button)] = true;
+  input.state.mouse_lastbutton = input.state.mouse_button = button;
+  input.state.mouse_held[size_t(button)] = true;
+  input.state.mouse_pressed[size_t(button)] = true;
 }
 
 void CRuntime::MouseUp(int32_t button) {
   if (button < 1 || button > 3) return;
   RecordInput(Ev(RInputEvent::kMouseUp, button));
-  input.mouse_button = 0;
-  input.mouse_held[size_t(button)] = false;
-  input.mouse_released[size_t(button)] = true;
+  input.state.mouse_button = 0;
+  input.state.mouse_held[size_t(button)] = false;
+  input.state.mouse_released[size_t(button)] = true;
 }
 
 void CRuntime::Wheel(int32_t steps) {
   RecordInput(Ev(steps > 0 ? RInputEvent::kWheelUp : RInputEvent::kWheelDown));
   if (steps > 0)
-    input.wheel_up = true;
+    input.state.wheel_up = true;
   else if (steps < 0)
-    input.wheel_down = true;
+    input.state.wheel_down = true;
 }
 
 void CRuntime::MouseMove(int32_t client_x, int32_t client_y) {
-  if (client_x == input.client_x && client_y == input.client_y) return;
+  if (client_x == input.state.client_x && client_y == input.state.client_y) return;
   RecordInput(Ev(RInputEvent::kMouseMove, client_x, client_y));
-  input.client_x = client_x;
-  input.client_y = client_y;
+  input.state.client_x = client_x;
+  input.state.client_y = client_y;
 }
 
 void CRuntime::CloseRequest() {
   RecordInput(Ev(RInputEvent::kClose));
   if (game.settings.CloseAsEsc) {
-    input.key_held[27] = true;
-    input.keyboard_key = input.keyboard_lastkey = 27;
+    input.state.key_held[27] = true;
+    input.state.keyboard_key = input.state.keyboard_lastkey = 27;
   } else {
     PerformEventAll(kEvOther, kOtherCloseButton);
   }

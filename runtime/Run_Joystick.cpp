@@ -1,20 +1,13 @@
 // Joysticks of a windowed run: read once a step and taken into the input state as the
 // input script's joystick lines would be, so a recorded session replays them headless.
-#include "graphics/Graphics_Main.h"
 #include "runtime/Run_Main.h"
 
 namespace bk {
 
-RJoystickState IGameFrontEnd::Joystick(int id) {
-  CGraphics* graphics = Graphics();
-  IWindow* window = graphics && !graphics->headless() ? graphics->platform_window() : nullptr;
-  return window ? window->joystick(id) : RJoystickState{};
-}
-
 void CRuntime::PollJoysticks() {
   for (int32_t stick = 1; stick <= 2; ++stick) {
     const RJoystickState s = front_->Joystick(stick);
-    RInputState::Joystick& last = polled_joysticks_[size_t(stick - 1)];
+    RInputState::Joystick& last = input.polled_joysticks[size_t(stick - 1)];
     if (!s.exists && !last.exists) continue;
     // A joystick that went away reads as centred with no buttons down.
     RInputState::Joystick now;

@@ -33,6 +33,10 @@ namespace bk {
 CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts)
     : game(game_file), res(game_file.resources), script(state), options(std::move(opts)) {
   temporary_ = std::make_unique<CInstance>(&res, 0, 0, 0, 0);
+  input.script = CInputScript(std::move(options.input));
+  options.input.clear();
+  input.recorder.path = options.record_path;
+  no_front_.Attach(*this);
   script.SetHost(this);
   const GameSettings& gs = game.settings;
   language_ = {gs.DisplayErrors, gs.WriteErrors, gs.AbortOnErrors, gs.UninitializedAsZero};
@@ -48,9 +52,7 @@ CRuntime::CRuntime(GameFile& game_file, ScriptState& state, RRuntimeOptions opts
 
 CRuntime::~CRuntime() {
   // No events run here: a game still under way is dropped as it is.
-  room_ = nullptr;
-  room_states_.clear();
-  carried_.clear();
+  rooms_.Reset();
   if (&script.Host() == this) script.SetHost(nullptr);
 }
 
@@ -157,8 +159,8 @@ int CRuntime::RunGame() {
     if (options.frames >= 0 && step_count >= options.frames) g.pending_room = kPendingEnd;
     int64_t now = clock_->time_us();
     if (now < last) last = now;
-    if (room_ && room_->settings.speed < 1) room_->settings.speed = 1;
-    const int64_t speed = room_ ? room_->settings.speed : 30;
+    if (rooms_.current && rooms_.current->settings.speed < 1) rooms_.current->settings.speed = 1;
+    const int64_t speed = rooms_.current ? rooms_.current->settings.speed : 30;
     const int64_t frame = 1000000 / speed;
     int64_t wait = frame - (now - last);
     wait = wait < 0 ? 0 : wait > 1000000 ? 1000000 : wait;
@@ -178,10 +180,7 @@ int CRuntime::RunGame() {
     front_->PumpEvents();
   }
   EndGame();
-  if (!options.record_path.empty()) {
-    std::ofstream out(options.record_path, std::ios::binary);
-    out << record_text_;
-  }
+  input.recorder.Save();
   return fatal ? 1 : 0;
 }
 
@@ -189,19 +188,19 @@ void CRuntime::RunStep() {
   ApplyScriptedInput();
   PollJoysticks();
   ++step_count;
-  if (!room_ || information_window_shown || splash_window_shown) return;
+  if (!rooms_.current || information_window_shown || splash_window_shown) return;
   if (game.settings.FreezeOnFocusLoss && !front_->WindowActive()) return;
   // Each phase, then the pending-room check that ends the step early.
   auto phase = [this](const char* name) {
     if (after_phase) after_phase(name);
-    return !Pending() && room_;
+    return !Pending() && rooms_.current;
   };
   SpecialKeys();
-  if (!front_->WindowActive()) input.Clear();
+  if (!front_->WindowActive()) input.state.Clear();
   // No check here: after Esc the previous positions are still saved, and the step stops
   // at the check after the begin step.
   if (after_phase) after_phase("special keys");
-  if (!room_) return;
+  if (!rooms_.current) return;
   SavePreviousPositions();
   RunTriggers(kTriggerBeginStep);
   PerformListedEvent(kEvStep, kStepBegin);
@@ -229,9 +228,9 @@ void CRuntime::RunStep() {
   PerformListedEvent(kEvStep, kStepEnd);
   if (!phase("end step")) return;
   for (IRuntimeFamily* family : families_) family->StepEnd(*this);
-  room_->RemoveDestroyed();
+  rooms_.current->RemoveDestroyed();
   if (g.automatic_draw) DrawRoom();
-  for (CBack& b : room_->settings.backgrounds) {
+  for (CBack& b : rooms_.current->settings.backgrounds) {
     b.x += b.horizontal_speed;
     b.y += b.vertical_speed;
   }
@@ -239,27 +238,24 @@ void CRuntime::RunStep() {
   phase("draw");
   Animate();
   ++g.cursor_image;
-  input.ClearStepFlags();
+  input.state.ClearStepFlags();
 }
 
 void CRuntime::SpecialKeys() {
   const GameSettings& s = game.settings;
-  const int32_t key = input.keyboard_lastkey;
+  const int32_t key = input.state.keyboard_lastkey;
   if (key == 112 && s.KeyF1) {
-    input.keyboard_lastkey = 0;
-    if (options.headless)
-      Print(res.game_information.text);
-    else
-      front_->ShowInformation(res.game_information.text);
-    input.Clear();
+    input.state.keyboard_lastkey = 0;
+    front_->ShowInformation(res.game_information.caption, res.game_information.text);
+    input.state.Clear();
   } else if (key == 27 && s.KeyEsc) {
-    input.keyboard_lastkey = 0;
+    input.state.keyboard_lastkey = 0;
     g.pending_room = kPendingEnd;
   } else if (key == 115 && s.KeyF4) {
-    input.keyboard_lastkey = 0;
+    input.state.keyboard_lastkey = 0;
     front_->ToggleFullscreen();
   } else if (key == 120 && s.KeyF9) {
-    input.keyboard_lastkey = 0;
+    input.state.keyboard_lastkey = 0;
     for (int n = 100; n < 100000; ++n) {
       std::string name = "screenshot" + std::to_string(n) + ".png";
       std::error_code ec;
@@ -271,8 +267,8 @@ void CRuntime::SpecialKeys() {
 }
 
 void CRuntime::SavePreviousPositions() {
-  for (int32_t i = 0; i < room_->InstanceCount(); ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+  for (int32_t i = 0; i < rooms_.current->InstanceCount(); ++i) {
+    CInstance* inst = rooms_.current->InstanceAt(i);
     inst->xprevious = inst->x;
     inst->yprevious = inst->y;
     inst->path_positionprevious = std::clamp(inst->path_position, 0.0, 1.0);
@@ -314,9 +310,9 @@ void CRuntime::KeyboardEvents() {
     const std::array<bool, 256>* a;
     const std::array<bool, 256>* b;
   };
-  const Kind kinds[] = {{kEvKeyboard, &input.key_held, &input.key_pressed},
-                        {kEvKeyPress, &input.key_pressed, nullptr},
-                        {kEvKeyRelease, &input.key_released, nullptr}};
+  const Kind kinds[] = {{kEvKeyboard, &input.state.key_held, &input.state.key_pressed},
+                        {kEvKeyPress, &input.state.key_pressed, nullptr},
+                        {kEvKeyRelease, &input.state.key_released, nullptr}};
   for (const Kind& k : kinds) {
     bool any = false;
     for (int32_t code = 8; code < 256; ++code) {
@@ -332,7 +328,7 @@ void CRuntime::KeyboardEvents() {
 
 void CRuntime::JoystickEvents() {
   for (int32_t stick = 0; stick < 2; ++stick) {
-    const RInputState::Joystick& j = input.joysticks[size_t(stick)];
+    const RInputState::Joystick& j = input.state.joysticks[size_t(stick)];
     if (!j.exists) continue;
     const int32_t base = stick == 0 ? 16 : 31;
     if (j.x < 20000) PerformListedEvent(kEvMouse, base);
@@ -350,11 +346,12 @@ bool CRuntime::UnderMouse(const CInstance& inst, double mx, double my) const {
 }
 
 void CRuntime::MouseEvents() {
-  input.previous_mouse_x = input.mouse_x;
-  input.previous_mouse_y = input.mouse_y;
-  front_->ClientToRoom(input.client_x, input.client_y, input.mouse_x, input.mouse_y);
-  const double mx = input.mouse_x, my = input.mouse_y;
-  const double px = input.previous_mouse_x, py = input.previous_mouse_y;
+  input.state.previous_mouse_x = input.state.mouse_x;
+  input.state.previous_mouse_y = input.state.mouse_y;
+  front_->ClientToRoom(input.state.client_x, input.state.client_y, input.state.mouse_x,
+                       input.state.mouse_y);
+  const double mx = input.state.mouse_x, my = input.state.mouse_y;
+  const double px = input.state.previous_mouse_x, py = input.state.previous_mouse_y;
   // Each listed instance for which `test` holds.
   auto perform = [&](int32_t number, auto test) {
     ForEachListedInstance(kEvMouse, number, [&](CInstance* inst) {
@@ -367,7 +364,7 @@ void CRuntime::MouseEvents() {
   auto always = [](const CInstance&) { return true; };
   bool any = false;
   for (int32_t b = 1; b <= 3; ++b) {
-    if (!input.mouse_held[size_t(b)] && !input.mouse_pressed[size_t(b)]) continue;
+    if (!input.state.mouse_held[size_t(b)] && !input.state.mouse_pressed[size_t(b)]) continue;
     any = true;
     perform(b - 1, under);
     perform(49 + b, always);
@@ -375,14 +372,14 @@ void CRuntime::MouseEvents() {
   }
   if (!any) perform(3, under);
   for (int32_t b = 1; b <= 3; ++b) {
-    if (!input.mouse_pressed[size_t(b)]) continue;
+    if (!input.state.mouse_pressed[size_t(b)]) continue;
     perform(3 + b, under);
     perform(12, always);
     perform(52 + b, always);
     if (Pending()) return;
   }
   for (int32_t b = 1; b <= 3; ++b) {
-    if (!input.mouse_released[size_t(b)]) continue;
+    if (!input.state.mouse_released[size_t(b)]) continue;
     perform(6 + b, under);
     perform(13, always);
     perform(55 + b, always);
@@ -390,14 +387,14 @@ void CRuntime::MouseEvents() {
   }
   perform(10, [&](const CInstance& i) { return under(i) && !UnderMouse(i, px, py); });
   perform(11, [&](const CInstance& i) { return !under(i) && UnderMouse(i, px, py); });
-  if (input.wheel_up) perform(60, always);
-  if (input.wheel_down) perform(61, always);
+  if (input.state.wheel_up) perform(60, always);
+  if (input.state.wheel_down) perform(61, always);
 }
 
 void CRuntime::MoveInstances() {
-  const int32_t count = room_->InstanceCount();
+  const int32_t count = rooms_.current->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+    CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     inst->ApplyFrictionAndGravity();
     if (inst->hspeed != 0 || inst->vspeed != 0)
@@ -406,7 +403,7 @@ void CRuntime::MoveInstances() {
 }
 
 void CRuntime::OutsideEvents() {
-  const double w = room_->settings.width, h = room_->settings.height;
+  const double w = rooms_.current->settings.width, h = rooms_.current->settings.height;
   auto perform = [&](int32_t number, auto test) {
     ForEachListedInstance(kEvOther, number, [&](CInstance* inst) {
       if (!test(*inst)) return true;
@@ -429,9 +426,9 @@ void CRuntime::OutsideEvents() {
   perform(kOtherOutside, [&](const CInstance& i) { return outside(i, 0, 0, w, h); });
   if (Pending()) return;
   perform(kOtherBoundary, [&](const CInstance& i) { return boundary(i, 0, 0, w, h); });
-  if (Pending() || !room_->settings.views_enabled) return;
+  if (Pending() || !rooms_.current->settings.views_enabled) return;
   for (int32_t v = 0; v < kRoomViews; ++v) {
-    const CView& view = room_->settings.views[size_t(v)];
+    const CView& view = rooms_.current->settings.views[size_t(v)];
     if (!view.visible) continue;
     const double l = view.view_x, t = view.view_y;
     const double r = l + view.view_width, b = t + view.view_height;
@@ -479,15 +476,15 @@ void CRuntime::CollisionEvents() {
     return;
   }
   for (const auto& [a, b] : collision_pairs_) {
-    const size_t pa = room_->ObjectInstances(a).size();
+    const size_t pa = rooms_.current->ObjectInstances(a).size();
     for (size_t i = 0; i < pa; ++i) {
-      if (i >= room_->ObjectInstances(a).size()) break;
-      CInstance* p = room_->ObjectInstances(a)[i];
+      if (i >= rooms_.current->ObjectInstances(a).size()) break;
+      CInstance* p = rooms_.current->ObjectInstances(a)[i];
       if (!p->IsLive()) continue;
-      const size_t qb = room_->ObjectInstances(b).size();
+      const size_t qb = rooms_.current->ObjectInstances(b).size();
       for (size_t j = a == b ? i : 0; j < qb; ++j) {
-        if (j >= room_->ObjectInstances(b).size()) break;
-        CInstance* q = room_->ObjectInstances(b)[j];
+        if (j >= rooms_.current->ObjectInstances(b).size()) break;
+        CInstance* q = rooms_.current->ObjectInstances(b)[j];
         if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
         if (!CollisionPairEvents(p, q)) return;
       }
@@ -497,9 +494,9 @@ void CRuntime::CollisionEvents() {
 
 void CRuntime::Animate() {
   const std::vector<int32_t>& listeners = EventList(kEvOther, kOtherAnimationEnd);
-  const int32_t count = room_->InstanceCount();
+  const int32_t count = rooms_.current->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
-    CInstance* inst = room_->InstanceAt(i);
+    CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     if (inst->destroyed) continue;
     inst->image_index += inst->image_speed;
@@ -513,7 +510,7 @@ void CRuntime::Animate() {
 }
 
 void CRuntime::DrawRoom() {
-  if (room_) draw_frame(*this);
+  if (rooms_.current) draw_frame(*this);
 }
 
 void CRuntime::SaveScreenshotsForStep() {
@@ -525,7 +522,7 @@ void CRuntime::SaveScreenshotsForStep() {
 }
 
 std::string CRuntime::Caption() const {
-  std::string c = room_ ? room_->settings.caption : std::string();
+  std::string c = rooms_.current ? rooms_.current->settings.caption : std::string();
   if (g.show_score && (g.score_shown_explicitly || g.score >= 1))
     c += " " + g.caption_score + std::to_string(g.score);
   if (g.show_lives) c += " " + g.caption_lives + std::to_string(g.lives);
@@ -551,7 +548,7 @@ void CRuntime::SetRoomSpeed(double value) {
     ShowError(script, "Trying to set the room speed to a value <= 0.", false);
     return;
   }
-  if (room_) room_->settings.speed = speed;
+  if (rooms_.current) rooms_.current->settings.speed = speed;
 }
 
 void CRuntime::ShowSystemCursor(bool show) {
@@ -562,8 +559,8 @@ void CRuntime::ShowSystemCursor(bool show) {
 // ---------------------------------------------------------------- instances
 
 CInstance* CRuntime::CreateInstance(int32_t object, double x, double y) {
-  if (!room_) return nullptr;
-  CInstance* inst = room_->AddInstance(g.last_instance_id, object, x, y);
+  if (!rooms_.current) return nullptr;
+  CInstance* inst = rooms_.current->AddInstance(g.last_instance_id, object, x, y);
   PerformEvent(inst, inst, kEvCreate, 0);
   return inst;
 }
@@ -577,15 +574,15 @@ void CRuntime::DestroyInstance(CInstance* inst) {
 // ---------------------------------------------------------------- host
 
 CScriptInstance* CRuntime::FindInstance(int32_t id) {
-  return room_ ? room_->FindById(id) : nullptr;
+  return rooms_.current ? rooms_.current->FindById(id) : nullptr;
 }
 
 void CRuntime::ForEachTarget(int32_t target, InstanceVisitor visit) {
-  if (!room_) return;
+  if (!rooms_.current) return;
   if (target == kOwnerAll) {
-    const int32_t count = room_->InstanceCount();
+    const int32_t count = rooms_.current->InstanceCount();
     for (int32_t i = 0; i < count; ++i) {
-      CInstance* inst = room_->InstanceAt(i);
+      CInstance* inst = rooms_.current->InstanceAt(i);
       if (!inst) break;
       if (inst->IsLive() && !visit(inst)) return;
     }
@@ -593,7 +590,7 @@ void CRuntime::ForEachTarget(int32_t target, InstanceVisitor visit) {
   }
   if (target < 0 || target >= kFirstInstanceId) return;
   // A copy: the visitor may create instances of the object.
-  const std::vector<CInstance*> list = room_->DescendantInstances(target);
+  const std::vector<CInstance*> list = rooms_.current->DescendantInstances(target);
   for (CInstance* inst : list)
     if (inst->IsLive() && !visit(inst)) return;
 }
@@ -677,19 +674,18 @@ void CRuntime::IndexResources() {
 
 RActionContext CRuntime::ActionContext() {
   RActionContext c;
-  if (g.event_type == kEvTimeLine) {
+  if (event.type == kEvTimeLine) {
     c.kind = RActionContext::kTimeLine;
-    c.action_index = g.event_action;
-    c.step = g.event_number;
-    c.timeline_name = res.timelines.Exists(g.event_object)
-                          ? res.timelines.names[size_t(g.event_object)]
-                          : std::string();
-  } else if (g.event_type >= 0) {
+    c.action_index = event.action;
+    c.step = event.number;
+    c.timeline_name = res.timelines.Exists(event.object) ? res.timelines.names[size_t(event.object)]
+                                                         : std::string();
+  } else if (event.type >= 0) {
     c.kind = RActionContext::kEvent;
-    c.action_index = g.event_action;
-    c.event_name = EventName(res, g.event_type, g.event_number);
-    c.object_name = res.objects.Exists(g.event_object) ? res.objects.names[size_t(g.event_object)]
-                                                       : std::string();
+    c.action_index = event.action;
+    c.event_name = EventName(res, event.type, event.number);
+    c.object_name =
+        res.objects.Exists(event.object) ? res.objects.names[size_t(event.object)] : std::string();
   }
   return c;
 }
@@ -710,32 +706,19 @@ void CRuntime::Print(const std::string& text) {
 // ---------------------------------------------------------------- dialogs
 
 void CRuntime::ShowMessageDialog(const std::string& text) {
-  if (options.headless) {
-    Print(text);
-    return;
-  }
   front_->ShowMessage(text);
 }
 
 bool CRuntime::AskQuestionDialog(const std::string& text) {
-  if (!options.headless) return front_->AskQuestion(text);
-  Print(text);
-  if (answers_.empty()) return false;
-  std::string a = answers_.front();
-  answers_.erase(answers_.begin());
-  double v = 0;
-  if (StringToReal(a, v)) return v >= 0.5;
-  return a == "yes" || a == "Yes" || a == "true";
+  return front_->AskQuestion(text);
 }
 
 RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value, bool number) {
-  if (options.headless) Print(text);
-  if (!options.headless || answers_.empty()) return default_value;
-  std::string a = answers_.front();
-  answers_.erase(answers_.begin());
-  if (!number) return RValue(std::string_view(a));
+  const std::optional<std::string> a = front_->AskText(text);
+  if (!a) return default_value;
+  if (!number) return RValue(std::string_view(*a));
   double v = 0;
-  return StringToReal(a, v) ? RValue(v) : default_value;
+  return StringToReal(*a, v) ? RValue(v) : default_value;
 }
 
 }  // namespace bk

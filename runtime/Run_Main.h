@@ -3,7 +3,8 @@
 // step after another at the room's speed, each step's phases in their fixed order, room
 // changes between steps. What it needs from the outside world (window, drawing, dialogs,
 // clock) comes through IGameFrontEnd and IClock; without a front end it runs headless and
-// draws nothing.
+// draws nothing. Besides the game-wide values it owns three records: the event being
+// performed, the input (state, script and recording) and the rooms' states.
 #pragma once
 
 #include <array>
@@ -22,7 +23,9 @@
 #include "resources/Game_File.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
+#include "runtime/Run_FrontEnd.h"
 #include "runtime/Run_Global.h"
+#include "runtime/Run_Input.h"
 #include "script/Script_State.h"
 
 namespace bk {
@@ -33,36 +36,6 @@ class CGraphics;
 class CRuntime;
 struct RDrawState;
 struct RRoomDrawing;
-
-// The window, the drawing and the dialogs, as the loop uses them. Every member has a
-// harmless default, which is the behaviour of a run without any display.
-class IGameFrontEnd {
- public:
-  virtual ~IGameFrontEnd() = default;
-  virtual void PumpEvents() {}
-  virtual bool WindowActive() const { return true; }
-  // The window and drawing region take the room's size; `show` makes the window visible.
-  virtual void SetRoomSize(int /*w*/, int /*h*/, bool /*show*/) {}
-  virtual void SetCaption(const std::string& /*caption*/) {}
-  virtual void Present() {}
-  virtual bool SaveScreenshot(const std::string& /*path*/) { return false; }
-  virtual void ToggleFullscreen() {}
-  // The graphics state the drawing functions draw with; null without a display.
-  virtual CGraphics* Graphics() { return nullptr; }
-  // Joystick 1 or 2 of the window (nothing headless).
-  virtual RJoystickState Joystick(int id);
-  // Window client position to room position.
-  virtual void ClientToRoom(int cx, int cy, double& rx, double& ry) {
-    rx = cx;
-    ry = cy;
-  }
-  // Dialogs of a window; not called headless (the runtime prints instead).
-  virtual void ShowMessage(const std::string& /*text*/) {}
-  virtual bool AskQuestion(const std::string& /*text*/) { return true; }
-  virtual void ShowInformation(const std::string& /*text*/) {}
-  // Shows or hides the system's mouse cursor over the window.
-  virtual void ShowCursor(bool /*show*/) {}
-};
 
 // A family of functions on a higher floor (data structures, particles, files ...) that keeps
 // game-wide state of its own. The runtime tells it when the game starts and ends and when a
@@ -83,12 +56,11 @@ class IRuntimeFamily {
 };
 
 struct RRuntimeOptions {
-  bool headless = true;
   int64_t frames = -1;
   std::optional<uint32_t> seed;
-  std::vector<RInputEvent> input;
+  std::vector<RInputEvent> input;  // the input script; the runtime takes it over
   std::vector<std::pair<int64_t, std::string>> screenshots;
-  std::string record_path;  // windowed runs write their input here
+  std::string record_path;  // the input is recorded here
   std::string working_directory, temp_directory, program_directory;
   bool secure_mode = false;
 };
@@ -128,7 +100,12 @@ class CRuntime final : public IScriptHost {
   // fatal error.
   int RunGame();
 
-  void SetFrontEnd(IGameFrontEnd* front) { front_ = front ? front : &no_front_; }
+  // The front end decides how the game meets the outside world (window or headless); none
+  // gives the headless one without drawing.
+  void SetFrontEnd(IGameFrontEnd* front) {
+    front_ = front ? front : &no_front_;
+    front_->Attach(*this);
+  }
   void SetClock(IClock* clock) { clock_ = clock ? clock : &virtual_clock_; }
   // Families are told of game start, game end and room entry in the order they were added.
   void AddFamily(IRuntimeFamily* family) { families_.push_back(family); }
@@ -154,7 +131,8 @@ class CRuntime final : public IScriptHost {
   ScriptState& script;
   RRuntimeOptions options;
   RRunGlobals g;
-  RInputState input;
+  REventContext event;
+  RRunInput input;
   int64_t step_count = 0;  // steps run since the game started
   // The collision phase finds the partners of each instance through a grid over the
   // instances' boxes; off, it tests every pair. Both give the same events in the same order.
@@ -170,7 +148,8 @@ class CRuntime final : public IScriptHost {
   void EndGame();
   void EnterRoom(int32_t index, bool game_start);
   void LeaveRoom(bool game_end);
-  CRunRoom* Room() const { return room_; }
+  CRunRoom* Room() const { return rooms_.current; }
+  RRoomStates& Rooms() { return rooms_; }
   bool RoomExists(int32_t index) const { return res.rooms.Exists(index); }
   int32_t RoomOrderPosition(int32_t index) const;
   int32_t RoomPrevious(int32_t index) const;
@@ -212,7 +191,8 @@ class CRuntime final : public IScriptHost {
   bool KeyDirect(int32_t key) const;
   bool NumLock() const;
   void SetNumLock(bool on);
-  // Dialogs: a window's, or printed with the default answer or the input script's.
+  // Dialogs, as the front end shows them (headless: printed, with the input script's answer
+  // or the default).
   void ShowMessageDialog(const std::string& text);
   bool AskQuestionDialog(const std::string& text);
   RValue AskValueDialog(const std::string& text, const RValue& default_value, bool number);
@@ -315,16 +295,15 @@ class CRuntime final : public IScriptHost {
   bool CollisionPairEvents(CInstance* p, CInstance* q);
   void Animate();
   void ApplyScriptedInput();
-  // Waits until done() holds: a window is pumped every 50 ms; headless, the input script is
-  // applied line by line, later steps' lines too, and the wait ends early (false) when the
-  // script runs out.
+  // Waits until done() holds, the front end's way: a window is pumped; headless, the input
+  // script's next lines are applied. False when the script ran out first.
   bool WaitForInput(const std::function<bool()>& done);
   void RecordInput(const RInputEvent& e);
   bool UnderMouse(const CInstance& inst, double mx, double my) const;
   void SaveScreenshotsForStep();
 
   RLanguageSettings language_;  // the game settings the language reads
-  IGameFrontEnd no_front_;
+  CHeadlessFrontEnd no_front_;
   CVirtualClock virtual_clock_;
   IGameFrontEnd* front_ = &no_front_;
   std::vector<IRuntimeFamily*> families_;
@@ -334,22 +313,12 @@ class CRuntime final : public IScriptHost {
   std::unique_ptr<CDynamicCode> dynamic_code_;  // execute_string's compiled units
   std::shared_ptr<RRoomDrawing> room_drawing_;
 
-  std::vector<std::unique_ptr<CRunRoom>> room_states_;
-  CRunRoom* room_ = nullptr;
-  std::vector<std::unique_ptr<CInstance>> carried_;
+  RRoomStates rooms_;
   bool game_started_ = false;
   bool system_cursor_shown_ = true;
 
   std::array<std::vector<std::vector<int32_t>>, 12> event_lists_;
   std::vector<std::pair<int32_t, int32_t>> collision_pairs_;
-
-  size_t next_input_ = 0;
-  std::array<bool, 256> direct_keys_{};  // headless: keys down before the key map
-  bool num_lock_ = false;                // headless: the num-lock state
-  std::vector<std::string> answers_;
-  std::string record_text_;
-  std::vector<RInputEvent> recorded_;
-  int32_t timeline_context_ = -1;  // the time line whose moment runs, for error texts
 
   // The extension packages' functions in package, file and function order.
   struct RExtensionFunction {
@@ -372,18 +341,17 @@ class CRuntime final : public IScriptHost {
   NameIndex script_ids_;
   NameIndex resource_ids_;
   bool extensions_initialized_ = false;
-  std::array<RInputState::Joystick, 2> polled_joysticks_{};  // the window's, as last read
   // Script functions of the packages are called as scripts numbered from here on.
   static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };
 
 template <class Visit>
 bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit) {
-  if (!room_) return true;
+  if (!rooms_.current) return true;
   for (int32_t o : EventList(type, number)) {
-    const size_t count = room_->ObjectInstances(o).size();
+    const size_t count = rooms_.current->ObjectInstances(o).size();
     for (size_t i = 0; i < count; ++i) {
-      const auto& list = room_->ObjectInstances(o);
+      const auto& list = rooms_.current->ObjectInstances(o);
       if (i >= list.size()) break;
       CInstance* inst = list[i];
       if (!inst->IsLive()) continue;

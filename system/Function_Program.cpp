@@ -36,12 +36,12 @@ bool SecureRefusal(const RFunctionCall& c) {
   return true;
 }
 
-// Starts argv, or in a headless run without permission prints what it would start. False
+// Starts argv, or without permission (a headless run) prints what it would start. False
 // when it could not be started.
 bool Start(const RFunctionCall& c, const char* function, const std::vector<std::string>& argv,
            bool wait) {
   CSystemFamily& f = Family(c);
-  if (f.runtime.options.headless && !f.options.allow_exec) {
+  if (!f.options.allow_exec) {
     f.runtime.Print(std::string(function) + ": not started without --allow-exec: " + Quoted(argv));
     return true;
   }

@@ -24,7 +24,8 @@ constexpr int kFileSlots = 32;
 struct RSystemOptions {
   // The program path (parameter 0) and then the game's own parameters.
   std::vector<std::string> parameters;
-  // Headless runs start programs only when this is set; otherwise they print the command.
+  // Programs are started only when this is set (windowed runs, and headless runs given
+  // --allow-exec); otherwise the command is printed.
   bool allow_exec = false;
 };
 

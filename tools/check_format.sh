@@ -16,16 +16,27 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t files < <(find . -path ./build\* -prune -o \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print)
 fi
-bad=0
+present=()
 for file in "${files[@]}"; do
-  [ -f "$file" ] || continue
-  if ! "$formatter" --style=file --dry-run -Werror "$file" >/dev/null 2>&1; then
-    echo "${file#./}: not formatted (run: $formatter -i ${file#./})"
-    bad=1
-  fi
+  [ -f "$file" ] && present+=("$file")
 done
-if [ $bad -ne 0 ]; then
+# Many files per formatter run, two runs at a time: one process per file is slow on a busy
+# machine. The formatter names each file it would change in its warnings.
+report=$(printf '%s\0' "${present[@]}" |
+  xargs -0 -n 40 -P 2 "$formatter" --style=file --dry-run -Werror 2>&1 >/dev/null)
+status=$?
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+  <<<"$report" | sort -u)
+for file in "${bad[@]}"; do
+  echo "${file#./}: not formatted (run: $formatter -i ${file#./})"
+done
+if [ ${#bad[@]} -ne 0 ]; then
   echo "check_format: files the formatter would change (see above)"
   exit 1
 fi
-echo "check_format: ${#files[@]} files as the formatter writes them"
+if [ $status -ne 0 ]; then
+  echo "$report"
+  echo "check_format: the formatter failed"
+  exit 1
+fi
+echo "check_format: ${#present[@]} files as the formatter writes them"

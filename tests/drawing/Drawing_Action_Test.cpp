@@ -20,11 +20,11 @@ TEST_F(DrawingScriptTest, RelativeShapeActionsMoveWithTheInstance) {
   self->y = 20;
   Run("action_color(c_red); action_draw_rectangle(0, 0, 5, 5, 0)", self);
   EXPECT_EQ(Pixel(3, 3), kRed) << "not relative: at the given place";
-  r.g.argument_relative = true;
+  r.event.argument_relative = true;
   Run("draw_clear(0); action_draw_rectangle(0, 0, 5, 5, 0); action_draw_ellipse(-20, -20, -10, "
       "-10, 1)",
       self);
-  r.g.argument_relative = false;
+  r.event.argument_relative = false;
   EXPECT_EQ(Pixel(3, 3), 0);
   EXPECT_EQ(Pixel(33, 23), kRed);
   EXPECT_EQ(Pixel(15, 5), 0) << "an outline ellipse leaves its middle empty";

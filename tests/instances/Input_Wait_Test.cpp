@@ -82,7 +82,6 @@ TEST_F(WaitFunctions, AWindowIsPumpedAndSleptUntilThePress) {
   Start("");
   ScriptedWindow window;
   CountingClock clock;
-  rt->options.headless = false;
   rt->SetFrontEnd(&window);
   rt->SetClock(&clock);
   window.press_at = 4;

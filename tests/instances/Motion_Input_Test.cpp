@@ -159,10 +159,10 @@ TEST_F(MotionFunctions, ActionsUseTheMotionAndCollisionFunctions) {
   };
   for (const auto& c : cases) EXPECT_EQ(Num(c.code), c.result) << c.code;
   // Relative: the position is an offset from the caller.
-  rt->g.argument_relative = true;
+  rt->event.argument_relative = true;
   EXPECT_EQ(Num("x = 0; return action_if_object(wall, 25, 0)"), 1);
   EXPECT_EQ(Num("x = 100; return action_if_object(wall, 25, 0)"), 0);
-  rt->g.argument_relative = false;
+  rt->event.argument_relative = false;
   Num("action_change_object(rock, false); return 0");
   EXPECT_EQ(rt->Room()->FindById(100001)->object_index, rock);
 }

@@ -284,8 +284,8 @@ TEST_F(RoomDrawTest, ForegroundAndCursorAboveEverything) {
   EXPECT_EQ(Pixel(2, 2), kGreen);
   EXPECT_EQ(Pixel(20, 20), kBlue);
   rt->g.cursor_sprite = cursor;
-  rt->input.mouse_x = 1;
-  rt->input.mouse_y = 1;
+  rt->input.state.mouse_x = 1;
+  rt->input.state.mouse_y = 1;
   rt->DrawRoom();
   EXPECT_EQ(Pixel(2, 2), kRed);
 }

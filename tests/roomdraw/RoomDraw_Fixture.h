@@ -7,7 +7,6 @@
 #include <string>
 
 #include "graphics/Graphics_Main.h"
-#include "runtime/Run_Device.h"
 #include "runtime/Run_Display.h"
 #include "runtime/Runtime_Fixture.h"
 
@@ -21,13 +20,12 @@ constexpr int kWindowColor = 0x00FFFF;
 class RoomDrawTest : public RuntimeTest {
  protected:
   void SetUp() override {
-    CDisplayDevice::RLook look;
-    look.headless = true;
-    look.window_color = kWindowColor;
+    RDisplaySettings settings;
+    settings.window_color = kWindowColor;
     std::string error;
-    auto device = CDisplayDevice::Open(look, error);
-    if (!device) GTEST_SKIP() << "no offscreen display in this environment: " << error;
-    display = std::make_unique<CGameDisplay>(game, std::move(device));
+    auto graphics = CDisplayFrontEnd::OpenGraphics(settings, "test", true, true, error);
+    if (!graphics) GTEST_SKIP() << "no offscreen display in this environment: " << error;
+    display = std::make_unique<CHeadlessFrontEnd>(std::move(graphics));
   }
   void TearDown() override {
     rt.reset();
@@ -84,7 +82,7 @@ class RoomDrawTest : public RuntimeTest {
   CGraphics& G() { return *display->Graphics(); }
   int Pixel(int x, int y) { return G().device.get_pixel(x, y); }
 
-  std::unique_ptr<CGameDisplay> display;
+  std::unique_ptr<CHeadlessFrontEnd> display;
 };
 
 }  // namespace bk

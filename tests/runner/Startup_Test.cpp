@@ -95,10 +95,9 @@ TEST(StartupTest, MinimalGameReachesReadyAndShutsDownInOrder) {
                                        "Preparing graphics",
                                        "Ready"};
   EXPECT_EQ(texts, expected);
-  std::vector<std::string> tail(out.lifecycle.end() - 5, out.lifecycle.end());
-  EXPECT_EQ(tail,
-            (std::vector<std::string>{"run game loop", "release graphics helper", "end display",
-                                      "shut down sound", "remove included files"}));
+  std::vector<std::string> tail(out.lifecycle.end() - 4, out.lifecycle.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"run game loop", "end display", "shut down sound",
+                                            "remove included files"}));
 }
 
 // Failures and the one message each shows; all end the start-up with status 2.

@@ -118,7 +118,7 @@ TEST_F(EventsTest, HeadlessDialogsPrintAndTakeScriptedAnswers) {
   Make(0);
   // The game start comes before the first step: the answers are given ahead.
   for (const auto& e : input) rt->ApplyInputEvent(e);
-  rt->options.input.clear();
+  rt->input.script = CInputScript();
   EXPECT_EQ(rt->RunGame(), 0);
   EXPECT_EQ(Output(", "), "hello, sure?, 1, again?, 0, n?, 42, name?, nobody");
 }

@@ -144,7 +144,6 @@ TEST_F(HeadlessTest, RecordedSessionReplaysToTheSameState) {
           "if (id == 100001) show_debug_message('right ' + keyboard_string + string(mouse_x))");
   const fs::path record = folder / "record.txt";
   RRuntimeOptions live;
-  live.headless = false;
   live.frames = 12;
   live.seed = 3;
   live.record_path = record.string();

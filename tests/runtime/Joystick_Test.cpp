@@ -23,7 +23,7 @@ TEST_F(RuntimeTest, WindowJoystickDrivesEventsAndIsRecorded) {
   Place(0, o, 0, 0, 100001);
   const std::filesystem::path record = folder / "joystick_record.txt";
   Make(3);
-  rt->options.record_path = record.string();
+  rt->input.recorder.path = record.string();
   StickFront front;
   front.stick.exists = true;
   front.stick.x = 0;

@@ -1,5 +1,5 @@
 // The drawing functions for blend modes, untextured primitives in the drawing colour or in
-// colours of their own, health bars, paths, and primitives built vertex by vertex.
+// colours of their own, health bars, and primitives built vertex by vertex.
 #include <algorithm>
 #include <cmath>
 
@@ -61,26 +61,6 @@ void F_draw_healthbar(const RFunctionCall& c, RValue&) {
     draw_healthbar(*d, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), Real(c, 4), Int(c, 5),
                    healthbar_color(Real(c, 4), Int(c, 6), Int(c, 7)), Int(c, 8), Bool(c, 9),
                    Bool(c, 10), Alpha(c));
-}
-
-// The path's points joined by straight lines (closed paths back to the first point); with
-// absolute false the path is moved so that it starts at (x, y).
-void F_draw_path(const RFunctionCall& c, RValue&) {
-  RDrawState& s = State(c);
-  auto* d = Device(c);
-  const CPath* path = s.resources ? s.resources->paths.Get(Int(c, 0)) : nullptr;
-  if (!d || !path || path->points.empty()) return;
-  double dx = 0, dy = 0;
-  if (!Bool(c, 3)) {
-    dx = Real(c, 1) - path->points[0].x;
-    dy = Real(c, 2) - path->points[0].y;
-  }
-  const uint32_t argb = color_to_argb(s.color, std::clamp(s.alpha, 0.0, 1.0));
-  std::vector<RColorPoint> points;
-  for (const RPathPoint& p : path->points) points.push_back({p.x + dx, p.y + dy, argb});
-  if (path->closed && points.size() > 2) points.push_back(points.front());
-  draw_colored(*d, points.size() == 1 ? PrimitiveKind::PointList : PrimitiveKind::LineStrip,
-               points);
 }
 
 void F_draw_point_color(const RFunctionCall& c, RValue&) {
@@ -185,7 +165,6 @@ constexpr RFunctionRow kPrimitiveRows[] = {
     {"draw_arrow", 5, F_draw_arrow},
     {"draw_button", 5, F_draw_button},
     {"draw_healthbar", 11, F_draw_healthbar},
-    {"draw_path", 4, F_draw_path},
     {"draw_point_color", 3, F_draw_point_color},
     {"draw_line_color", 6, F_draw_line_color},
     {"draw_line_width_color", 7, F_draw_line_width_color},

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "datastructures/Function_Data_Structures.h"
+#include "motion/Motion_Family.h"
 #include "particles/Particle_Family.h"
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
@@ -31,6 +32,9 @@ void Runner::AddFamilies() {
   auto particles = std::make_unique<CParticleFamily>(*runtime);
   particles->Register();
   families.push_back(std::move(particles));
+  auto motion = std::make_unique<CMotionFamily>(*runtime);
+  motion->Register();
+  families.push_back(std::move(motion));
   {
     RSystemOptions system;
     std::error_code ec;

@@ -397,6 +397,8 @@ void CRuntime::MoveInstances() {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     inst->ApplyFrictionAndGravity();
+    if (path_stepper && inst->path_index >= 0 && path_stepper->PathStep(*inst))
+      PerformEvent(inst, inst, kEvOther, kOtherEndOfPath);
     if (inst->hspeed != 0 || inst->vspeed != 0)
       inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
   }
@@ -458,6 +460,10 @@ bool CRuntime::CollisionPairEvents(CInstance* p, CInstance* q) {
   PerformEvent(q, p, kEvCollision, p->object_index);
   if (Pending()) return false;
   if (solid) {
+    if (path_stepper) {
+      path_stepper->PathStep(*p);
+      path_stepper->PathStep(*q);
+    }
     p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
     q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
     if (CollisionMeet(*p, *q)) {

@@ -55,6 +55,16 @@ class IRuntimeFamily {
   virtual void StepEnd(CRuntime& /*runtime*/) {}
 };
 
+// Moves instances along their paths, once a step in the motion phase and again when a solid
+// collision has put an instance back. The family that owns the paths installs itself as the
+// runtime's `path_stepper`; without one, instances keep their path fields and do not move.
+class IPathStepper {
+ public:
+  virtual ~IPathStepper() = default;
+  // One step along the instance's path; true when it reached an end of the path.
+  virtual bool PathStep(CInstance& instance) = 0;
+};
+
 struct RRuntimeOptions {
   int64_t frames = -1;
   std::optional<uint32_t> seed;
@@ -137,7 +147,8 @@ class CRuntime final : public IScriptHost {
   // The collision phase finds the partners of each instance through a grid over the
   // instances' boxes; off, it tests every pair. Both give the same events in the same order.
   bool collision_broad_phase = true;
-  bool fatal = false;  // a fatal error ended the game
+  IPathStepper* path_stepper = nullptr;  // see IPathStepper
+  bool fatal = false;                    // a fatal error ended the game
   // Set while the game-information or the splash window is shown: the steps do nothing
   // until it closes.
   bool information_window_shown = false;

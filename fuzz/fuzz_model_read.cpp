@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string written = bk::model_file_text(records);
   std::vector<bk::RModelRecord> again;
-  if (!bk::parse_model_file(written, again) || bk::model_file_text(again) != written)
-    std::abort();
+  if (!bk::parse_model_file(written, again) || bk::model_file_text(again) != written) std::abort();
   const bk::RModelGeometry g = bk::model_geometry(records, 0xFFFFFFFFu);
   for (const auto& r : g.ranges)
     if (r.first > g.vertices.size() || r.count > g.vertices.size() - r.first) std::abort();

@@ -99,8 +99,8 @@ bool parse_model_file(std::string_view text, std::vector<RModelRecord>& records)
 namespace {
 
 uint32_t RecordColor(double color, double alpha) {
-  return color_to_argb(int(std::lround(std::clamp(color, -2147483648.0, 2147483647.0))),
-                       std::clamp(alpha, 0.0, 1.0));
+  const double c = std::isnan(color) ? 0 : std::clamp(color, -2147483648.0, 2147483647.0);
+  return color_to_argb(int(std::nearbyint(c)), std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0));
 }
 
 RVertexNormal RecordVertex(const RModelRecord& r, uint32_t default_color) {

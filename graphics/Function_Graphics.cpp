@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Function_3D.h"
 #include "graphics/Function_Graphics_Args.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Image_Draw.h"
@@ -17,7 +18,7 @@
 namespace bk {
 
 RDrawState::RDrawState(GameResources* res, std::function<CGraphics*()> g)
-    : resources(res), graphics(std::move(g)) {}
+    : resources(res), graphics(std::move(g)), threed(std::make_unique<R3DState>()) {}
 RDrawState::~RDrawState() = default;
 
 CGraphics* RDrawState::Graphics() const {
@@ -390,6 +391,7 @@ void RegisterGraphicsFunctions(ScriptState& state, RDrawState& draw) {
   RegisterGraphicsPrimitiveFunctions(state, draw);
   RegisterGraphicsImageFunctions(state, draw);
   RegisterGraphicsWindowFunctions(state, draw);
+  Register3DFunctions(state, draw);
 }
 
 }  // namespace bk

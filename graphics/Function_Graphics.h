@@ -16,6 +16,7 @@ namespace bk {
 
 class CFont;
 class CGraphics;
+struct R3DState;
 class ScriptState;
 struct GameResources;
 struct TBitmap32;
@@ -45,6 +46,7 @@ struct RDrawState {
   std::map<int, int> font_textures;
   std::unique_ptr<CFont> builtin_font;
   RPrimitiveBuild primitive;
+  std::unique_ptr<R3DState> threed;  // never null
 
   // The font drawn with: the chosen font resource, or the built-in "Arial" 12.
   const CFont& CurrentFont();

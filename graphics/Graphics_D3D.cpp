@@ -33,6 +33,12 @@ RDeviceStates device_states_from(const RRenderStates& s) {
   d.fog_color = color_to_argb(s.fog_color, 1.0);
   d.fog_start = s.fog_start;
   d.fog_end = s.fog_end;
+  d.ambient = color_to_argb(s.ambient, 1.0) & 0xFFFFFFu;
+  for (const auto& [index, setting] : s.lights) {
+    if (!setting.enabled) continue;
+    if (d.light_count == kMaxDeviceLights) break;
+    d.lights[d.light_count++] = setting.light;
+  }
   return d;
 }
 
@@ -42,6 +48,16 @@ void view_projection_2d(double x, double y, double w, double h, double angle, RM
   const double cx = x + w / 2, cy = y + h / 2;
   view = matrix_look_at_lh({cx, cy, -16000}, {cx, cy, 0}, {std::sin(-a), std::cos(-a), 0});
   projection = matrix_ortho_lh(w, -h, 1, 32000);
+}
+
+void view_projection_perspective(double x, double y, double w, double h, double angle,
+                                 RMatrix& view, RMatrix& projection) {
+  const double a = angle * std::numbers::pi / 180;
+  const double cx = x + w / 2, cy = y + h / 2;
+  view = matrix_look_at_lh({cx, cy, -w}, {cx, cy, 0}, {std::sin(-a), std::cos(-a), 0});
+  // The negative height keeps y growing downwards on the screen, as the flat camera shows
+  // the room; a positive one would show the room upside down.
+  projection = matrix_perspective_lh(1, -h / (w != 0 ? w : 1), 1, 32000);
 }
 
 bool CGraphicsDevice::init_device(IDevice* device, CGraphicsWindow* window, int w, int h,
@@ -121,11 +137,7 @@ void CGraphicsDevice::set_viewport(int x, int y, int w, int h) {
 void CGraphicsDevice::set_view_projection(double x, double y, double w, double h, double angle) {
   view_area_ = {x, y, w, h, angle};
   if (states_.mode_3d && states_.use_projection_3d) {
-    // The default 3-D camera: looking along +z at the middle of the view.
-    const double cx = x + w / 2, cy = y + h / 2;
-    const double a = angle * std::numbers::pi / 180;
-    view_ = matrix_look_at_lh({cx, cy, -w}, {cx, cy, 0}, {std::sin(-a), std::cos(-a), 0});
-    projection_ = matrix_perspective_lh(1, h / (w != 0 ? w : 1), 1, 32000);
+    view_projection_perspective(x, y, w, h, angle, view_, projection_);
   } else {
     view_projection_2d(x, y, w, h, angle, view_, projection_);
   }
@@ -208,6 +220,28 @@ void CGraphicsDevice::set_mode_3d(bool on) {
 }
 void CGraphicsDevice::set_use_projection_3d(bool on) {
   states_.use_projection_3d = on;
+}
+
+void CGraphicsDevice::define_light(int index, const RDeviceLight& light) {
+  if (index < 0) return;
+  states_.lights[index].light = light;
+  apply_render_states();
+}
+
+void CGraphicsDevice::enable_light(int index, bool on) {
+  if (index < 0) return;
+  auto [it, added] = states_.lights.try_emplace(index);
+  if (added) {
+    it->second.light.r = it->second.light.g = it->second.light.b = 1;
+    it->second.light.z = 1;
+  }
+  it->second.enabled = on;
+  apply_render_states();
+}
+
+void CGraphicsDevice::set_ambient(int color) {
+  states_.ambient = color;
+  apply_render_states();
 }
 
 void CGraphicsDevice::set_blend_mode(int kind) {

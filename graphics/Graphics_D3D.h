@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,12 @@ class CGraphicsWindow;
 
 // A game colour (0xBBGGRR) with an alpha 0..1 as a device colour 0xAARRGGBB.
 uint32_t color_to_argb(int color, double alpha);
+
+// A device light as the game defined it, and whether it shines.
+struct RLightSetting {
+  RDeviceLight light;
+  bool enabled = false;
+};
 
 // Game-visible render states.
 struct RRenderStates {
@@ -37,6 +44,8 @@ struct RRenderStates {
   int blend_dest = kBlendInvSrcAlpha;
   bool mode_3d = false;
   bool use_projection_3d = true;
+  int ambient = 0;                      // 0xBBGGRR, added to every light's share
+  std::map<int, RLightSetting> lights;  // by light index
 };
 
 // The device states that follow from the mirror.
@@ -45,6 +54,10 @@ RDeviceStates device_states_from(const RRenderStates& s);
 // The 2-D camera for a view of the room: view and projection matrices.
 void view_projection_2d(double x, double y, double w, double h, double angle, RMatrix& view,
                         RMatrix& projection);
+// The default camera of 3-D mode: the same view seen in perspective from a distance of w in
+// front of it, showing the plane z = 0 as the 2-D camera does.
+void view_projection_perspective(double x, double y, double w, double h, double angle,
+                                 RMatrix& view, RMatrix& projection);
 
 class CGraphicsDevice {
  public:
@@ -98,6 +111,12 @@ class CGraphicsDevice {
   void set_texture_repeat(bool on);
   void set_mode_3d(bool on);
   void set_use_projection_3d(bool on);
+  // Lights by index (negative indices do nothing). Enabling a light that was never defined
+  // gives a white directional light shining along +z. At most kMaxDeviceLights shine at
+  // once: those of the lowest indices.
+  void define_light(int index, const RDeviceLight& light);
+  void enable_light(int index, bool on);
+  void set_ambient(int color);
   void set_blend_mode(int kind);
   void set_blend_mode_ext(int src, int dest);
   void apply_render_states();

@@ -41,6 +41,16 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_world_view;
+#ifdef LIT
+layout(location = 3) in vec3 a_normal;
+uniform mat4 u_world;
+uniform mat3 u_normal_matrix;
+uniform int u_light_count;
+uniform vec4 u_light_position[8];  // w 0: a direction; 1: a point
+uniform vec4 u_light_color[8];     // rgb and the range
+uniform vec2 u_light_attenuation[8];
+uniform vec3 u_ambient;
+#endif
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
 uniform vec2 u_texel_bias;
@@ -55,14 +65,39 @@ void main() {
   clip.xy += u_half_pixel * clip.w;
   clip.z = clip.z * 2.0 - clip.w;
   gl_Position = clip;
+#ifdef LIT
+  // Lighting as the fixed-function pipeline does it, per vertex in world space; the vertex
+  // colour is the diffuse material. Normals are used as transformed, not renormalised.
+  vec3 p = (u_world * vec4(a_position, 1.0)).xyz;
+  vec3 n = u_normal_matrix * a_normal;
+  vec3 sum = u_ambient;
+  for (int i = 0; i < u_light_count; ++i) {
+    vec3 l;
+    float attenuation = 1.0;
+    if (u_light_position[i].w == 0.0) {
+      float len = length(u_light_position[i].xyz);
+      if (len == 0.0) continue;
+      l = -u_light_position[i].xyz / len;
+    } else {
+      vec3 d = u_light_position[i].xyz - p;
+      float dist = length(d);
+      if (dist > u_light_color[i].w) continue;
+      l = dist > 0.0 ? d / dist : vec3(0.0);
+      attenuation = 1.0 / max(u_light_attenuation[i].x + u_light_attenuation[i].y * dist, 1e-6);
+    }
+    sum += u_light_color[i].rgb * (max(dot(n, l), 0.0) * attenuation);
+  }
+  v_color = vec4(clamp(a_color.rgb * sum, 0.0, 1.0), a_color.a);
+#else
   v_color = a_color;
+#endif
   v_uv = a_uv + u_texel_bias;
 }
 )";
 
 // One program per combination of the switches below, so that no fragment pays for a feature
-// that is off. FLAT gives each triangle the colour of its first vertex. Lighting is reserved
-// for 3-D drawing.
+// that is off. FLAT gives each triangle the colour of its first vertex; LIT lights the vertex
+// colours (3-D drawing).
 const char* kFragmentShader = R"(
 SHADE in vec4 v_color;
 in vec2 v_uv;
@@ -99,7 +134,8 @@ enum ProgramSwitch {
   kAlphaTest = 4,
   kFog = 8,
   kFlat = 16,
-  kProgramCount = 32
+  kLit = 32,
+  kProgramCount = 64
 };
 
 GLenum gl_blend_factor(int factor, bool source) {
@@ -143,8 +179,84 @@ struct RProgram {
   GLuint id = 0;
   GLint world_view = -1, projection = -1, half_pixel = -1, texel_bias = -1, fog_color = -1,
         fog_range = -1;
+  GLint world = -1, normal_matrix = -1, light_count = -1, light_position = -1, light_color = -1,
+        light_attenuation = -1, ambient = -1;
   uint64_t transforms_serial = ~0ull, viewport_serial = ~0ull, fog_serial = ~0ull;
 };
+
+// A mesh on the GPU: its buffers and the runs of indices to draw, each with its GL mode.
+struct RMeshRecord {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  struct RPart {
+    GLenum mode;
+    uint32_t first, count;
+  };
+  std::vector<RPart> parts;
+};
+
+GLenum gl_mode_of(PrimitiveKind kind) {
+  switch (kind) {
+    case PrimitiveKind::PointList:
+      return GL_POINTS;
+    case PrimitiveKind::LineList:
+    case PrimitiveKind::LineStrip:
+      return GL_LINES;
+    default:
+      return GL_TRIANGLES;
+  }
+}
+
+// Appends the indices that draw n vertices starting at `base` as `kind` with the GL mode of
+// gl_mode_of: strips and fans become lists. Returns how many of the vertices are used (the
+// rest of an incomplete list is dropped).
+size_t append_indices(PrimitiveKind kind, uint32_t base, size_t n, std::vector<uint32_t>& out) {
+  size_t used = n;
+  switch (kind) {
+    case PrimitiveKind::PointList:
+      for (size_t i = 0; i < n; ++i) out.push_back(base + uint32_t(i));
+      break;
+    case PrimitiveKind::TriangleList:
+      used = n - n % 3;
+      for (size_t i = 0; i < used; ++i) out.push_back(base + uint32_t(i));
+      break;
+    case PrimitiveKind::LineList:
+      used = n - n % 2;
+      for (size_t i = 0; i < used; ++i) out.push_back(base + uint32_t(i));
+      break;
+    case PrimitiveKind::LineStrip:
+      for (size_t i = 1; i < n; ++i) {
+        out.push_back(base + uint32_t(i - 1));
+        out.push_back(base + uint32_t(i));
+      }
+      break;
+    case PrimitiveKind::TriangleStrip:
+      for (size_t i = 2; i < n; ++i) {
+        // Every other triangle of a strip turns the other way; it is stored reordered to
+        // keep its winding, still starting at its first vertex (whose colour flat shading uses).
+        const uint32_t first = base + uint32_t(i - 2), second = base + uint32_t(i - 1),
+                       third = base + uint32_t(i);
+        if (i % 2 == 0)
+          out.insert(out.end(), {first, second, third});
+        else
+          out.insert(out.end(), {first, third, second});
+      }
+      break;
+    case PrimitiveKind::TriangleFan: {
+      if (n < 3) break;
+      const size_t at = out.size();
+      out.resize(at + (n - 2) * 3);
+      uint32_t* o = out.data() + at;
+      // Each triangle starts at its rim vertex, which flat shading takes the colour of.
+      for (size_t i = 2; i < n; ++i) {
+        *o++ = base + uint32_t(i - 1);
+        *o++ = base + uint32_t(i);
+        *o++ = base;
+      }
+      break;
+    }
+  }
+  return used;
+}
 
 struct RTextureRecord {
   GLuint name = 0;
@@ -157,6 +269,7 @@ struct RBatchKey {
   GLenum mode = GL_TRIANGLES;
   int texture = 0;
   TextureAddress address = TextureAddress::Clamp;
+  bool normals = false;  // the batch holds RVertexNormal
   bool operator==(const RBatchKey&) const = default;
 };
 
@@ -169,9 +282,12 @@ class CGLDevice final : public IDevice {
     textures_.ForEach([this](int, RTextureRecord& t) { release_texture(t); });
     release_backbuffer();
     if (samplers_[0]) gl_.DeleteSamplers(4, samplers_);
+    meshes_.ForEach([this](int, RMeshRecord& m) { release_mesh(m); });
     if (vbo_) gl_.DeleteBuffers(1, &vbo_);
+    if (vbo_normal_) gl_.DeleteBuffers(1, &vbo_normal_);
     if (ibo_) gl_.DeleteBuffers(1, &ibo_);
     if (vao_) gl_.DeleteVertexArrays(1, &vao_);
+    if (vao_normal_) gl_.DeleteVertexArrays(1, &vao_normal_);
     for (auto& p : programs_)
       if (p.id) gl_.DeleteProgram(p.id);
   }
@@ -192,22 +308,13 @@ class CGLDevice final : public IDevice {
     // them fails here rather than while drawing.
     if (!use_program(0, error) || !use_program(kTextured | kModulate, error)) return false;
 
-    gl_.GenVertexArrays(1, &vao_);
-    gl_.BindVertexArray(vao_);
-    gl_.GenBuffers(1, &vbo_);
     gl_.GenBuffers(1, &ibo_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
-    gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex),
-                            reinterpret_cast<void*>(offsetof(RVertex, x)));
-    gl_.EnableVertexAttribArray(1);
-    // The colour's bytes are B, G, R, A in memory; BGRA ordering reads them as RGBA.
-    gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RVertex),
-                            reinterpret_cast<void*>(offsetof(RVertex, color)));
-    gl_.EnableVertexAttribArray(2);
-    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex),
-                            reinterpret_cast<void*>(offsetof(RVertex, u)));
+    gl_.GenVertexArrays(1, &vao_);
+    gl_.GenBuffers(1, &vbo_);
+    make_vertex_array(vao_, vbo_, ibo_, false);
+    gl_.GenVertexArrays(1, &vao_normal_);
+    gl_.GenBuffers(1, &vbo_normal_);
+    make_vertex_array(vao_normal_, vbo_normal_, ibo_, true);
 
     gl_.GenSamplers(4, samplers_);
     for (int i = 0; i < 4; ++i) {
@@ -332,11 +439,14 @@ class CGLDevice final : public IDevice {
                       const RMatrix& projection) override {
     RMatrix world_view = multiply(world, view);
     if (std::memcmp(&world_view, &world_view_, sizeof world_view) == 0 &&
-        std::memcmp(&projection, &projection_, sizeof projection) == 0)
+        std::memcmp(&projection, &projection_, sizeof projection) == 0 &&
+        std::memcmp(&world, &world_, sizeof world) == 0)
       return;
     flush();
     world_view_ = world_view;
     projection_ = projection;
+    world_ = world;
+    normal_matrix_ = normal_matrix(world);
     ++transforms_serial_;
   }
 
@@ -369,94 +479,132 @@ class CGLDevice final : public IDevice {
 
   void draw(PrimitiveKind kind, int texture, TextureAddress address,
             std::span<const RVertex> v) override {
-    if (texture != 0 && !find(texture)) texture = 0;
-    RBatchKey key{GL_TRIANGLES, texture, address};
-    const size_t n = v.size();
-    switch (kind) {
-      case PrimitiveKind::PointList:
-        key.mode = GL_POINTS;
-        break;
-      case PrimitiveKind::LineList:
-      case PrimitiveKind::LineStrip:
-        key.mode = GL_LINES;
-        break;
-      default:
-        key.mode = GL_TRIANGLES;
-        break;
+    begin_batch(kind, texture, address, false);
+    const size_t used = append_indices(kind, uint32_t(batch_.size()), v.size(), batch_index_);
+    batch_.insert(batch_.end(), v.begin(), v.begin() + used);
+  }
+
+  void draw(PrimitiveKind kind, int texture, TextureAddress address,
+            std::span<const RVertexNormal> v) override {
+    begin_batch(kind, texture, address, true);
+    const size_t used =
+        append_indices(kind, uint32_t(batch_normal_.size()), v.size(), batch_index_);
+    batch_normal_.insert(batch_normal_.end(), v.begin(), v.begin() + used);
+  }
+
+  int create_mesh(std::span<const RVertexNormal> vertices,
+                  std::span<const RMeshRange> ranges) override {
+    RMeshRecord mesh;
+    std::vector<uint32_t> indices;
+    for (const RMeshRange& r : ranges) {
+      if (r.first > vertices.size() || r.count > vertices.size() - r.first) continue;
+      const GLenum mode = gl_mode_of(r.kind);
+      const uint32_t at = uint32_t(indices.size());
+      append_indices(r.kind, r.first, r.count, indices);
+      const uint32_t added = uint32_t(indices.size()) - at;
+      if (added == 0) continue;
+      // Runs of the same mode are drawn in one call.
+      if (!mesh.parts.empty() && mesh.parts.back().mode == mode)
+        mesh.parts.back().count += added;
+      else
+        mesh.parts.push_back({mode, at, added});
     }
+    if (indices.empty()) return 0;
+    flush();
+    gl_.GenVertexArrays(1, &mesh.vao);
+    gl_.GenBuffers(1, &mesh.vbo);
+    gl_.GenBuffers(1, &mesh.ibo);
+    make_vertex_array(mesh.vao, mesh.vbo, mesh.ibo, true);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RVertexNormal)),
+                   vertices.data(), GL_STATIC_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                   indices.data(), GL_STATIC_DRAW);
+    gl_.BindVertexArray(vao_);
+    if (gl_.GetError() != GL_NO_ERROR) {
+      release_mesh(mesh);
+      return 0;
+    }
+    return meshes_.Add(std::move(mesh));
+  }
+
+  void draw_mesh(int handle, int texture, TextureAddress address) override {
+    const RMeshRecord* mesh = meshes_.Get(handle);
+    if (!mesh) return;
+    flush();
+    if (texture != 0 && !find(texture)) texture = 0;
+    if (!prepare_program(texture, address)) return;
+    gl_.BindVertexArray(mesh->vao);
+    for (const RMeshRecord::RPart& part : mesh->parts) {
+      gl_.DrawElements(part.mode, GLsizei(part.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(part.first) * sizeof(uint32_t)));
+      ++draw_calls_;
+    }
+    gl_.BindVertexArray(vao_);
+  }
+
+  void destroy_mesh(int handle) override {
+    RMeshRecord* mesh = meshes_.Get(handle);
+    if (!mesh) return;
+    release_mesh(*mesh);
+    meshes_.Remove(handle);
+  }
+
+ private:
+  // Starts a new batch when the next primitive cannot join the collected ones.
+  void begin_batch(PrimitiveKind kind, int& texture, TextureAddress address, bool normals) {
+    if (texture != 0 && !find(texture)) texture = 0;
+    RBatchKey key{gl_mode_of(kind), texture, address, normals};
     // Primitives that sample nothing batch together whatever address they ask for.
     if (texture == 0) key.address = TextureAddress::Clamp;
     if (!(key == batch_key_)) {
       flush();
       batch_key_ = key;
     }
-    // Vertices go in as given; the indices turn strips and fans into lists.
-    const uint32_t base = uint32_t(batch_.size());
-    size_t used = n;
-    switch (kind) {
-      case PrimitiveKind::PointList:
-        for (size_t i = 0; i < n; ++i) batch_index_.push_back(base + uint32_t(i));
-        break;
-      case PrimitiveKind::TriangleList:
-        used = n - n % 3;
-        for (size_t i = 0; i < used; ++i) batch_index_.push_back(base + uint32_t(i));
-        break;
-      case PrimitiveKind::LineList:
-        used = n - n % 2;
-        for (size_t i = 0; i < used; ++i) batch_index_.push_back(base + uint32_t(i));
-        break;
-      case PrimitiveKind::LineStrip:
-        for (size_t i = 1; i < n; ++i) {
-          batch_index_.push_back(base + uint32_t(i - 1));
-          batch_index_.push_back(base + uint32_t(i));
-        }
-        break;
-      case PrimitiveKind::TriangleStrip:
-        for (size_t i = 2; i < n; ++i) {
-          // Every other triangle of a strip turns the other way; it is stored reordered to
-          // keep its winding, still starting at its first vertex (whose colour flat shading uses).
-          const uint32_t first = base + uint32_t(i - 2), second = base + uint32_t(i - 1),
-                         third = base + uint32_t(i);
-          if (i % 2 == 0)
-            batch_index_.insert(batch_index_.end(), {first, second, third});
-          else
-            batch_index_.insert(batch_index_.end(), {first, third, second});
-        }
-        break;
-      case PrimitiveKind::TriangleFan: {
-        if (n < 3) break;
-        const size_t at = batch_index_.size();
-        batch_index_.resize(at + (n - 2) * 3);
-        uint32_t* out = batch_index_.data() + at;
-        // Each triangle starts at its rim vertex, which flat shading takes the colour of.
-        for (size_t i = 2; i < n; ++i) {
-          *out++ = base + uint32_t(i - 1);
-          *out++ = base + uint32_t(i);
-          *out++ = base;
-        }
-        break;
-      }
-    }
-    batch_.insert(batch_.end(), v.begin(), v.begin() + used);
   }
 
-  void flush() override {
-    if (batch_index_.empty()) {
-      batch_.clear();
-      return;
+  // Attribute layout of a vertex array over `vbo` (RVertex, or RVertexNormal with normals).
+  void make_vertex_array(GLuint vao, GLuint vbo, GLuint ibo, bool normals) {
+    gl_.BindVertexArray(vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);  // part of the vertex array's state
+    const GLsizei stride = normals ? sizeof(RVertexNormal) : sizeof(RVertex);
+    const size_t pos = normals ? offsetof(RVertexNormal, x) : offsetof(RVertex, x);
+    const size_t color = normals ? offsetof(RVertexNormal, color) : offsetof(RVertex, color);
+    const size_t uv = normals ? offsetof(RVertexNormal, u) : offsetof(RVertex, u);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(pos));
+    gl_.EnableVertexAttribArray(1);
+    // The colour's bytes are B, G, R, A in memory; BGRA ordering reads them as RGBA.
+    gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(color));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv));
+    if (normals) {
+      gl_.EnableVertexAttribArray(3);
+      gl_.VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(RVertexNormal, nx)));
     }
-    const RTextureRecord* rec = batch_key_.texture ? find(batch_key_.texture) : nullptr;
+  }
+
+  void release_mesh(RMeshRecord& m) {
+    if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
+    if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
+    if (m.ibo) gl_.DeleteBuffers(1, &m.ibo);
+    m.vao = m.vbo = m.ibo = 0;
+  }
+
+  // Makes current the program for the states and the texture (0: none), with the texture
+  // bound and its sampler chosen. False when the program cannot be built.
+  bool prepare_program(int texture, TextureAddress address) {
+    const RTextureRecord* rec = texture ? find(texture) : nullptr;
     int program = 0;
     if (rec) program |= kTextured | (states_.color_modulate ? kModulate : 0);
     if (states_.alpha_test) program |= kAlphaTest;
     if (states_.fog) program |= kFog;
     if (!states_.gouraud) program |= kFlat;
+    if (states_.lighting) program |= kLit;
     std::string error;
-    if (!use_program(program, error)) {
-      batch_.clear();
-      batch_index_.clear();
-      return;
-    }
+    if (!use_program(program, error)) return false;
     float bias_u = 0, bias_v = 0;
     if (rec) {
       if (bound_texture_dirty_ || bound_texture_ != rec->name) {
@@ -464,7 +612,7 @@ class CGLDevice final : public IDevice {
         bound_texture_ = rec->name;
         bound_texture_dirty_ = false;
       }
-      const bool wrap = batch_key_.address == TextureAddress::FromStates && states_.texture_repeat;
+      const bool wrap = address == TextureAddress::FromStates && states_.texture_repeat;
       gl_.BindSampler(0, samplers_[(states_.linear_filter ? 1 : 0) | (wrap ? 2 : 0)]);
       if (!states_.linear_filter) {
         bias_u = 1.0f / 256.0f / float(rec->width);
@@ -472,16 +620,35 @@ class CGLDevice final : public IDevice {
       }
     }
     gl_.Uniform2f(programs_[program].texel_bias, bias_u, bias_v);
-    gl_.BindVertexArray(vao_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    return true;
+  }
+
+ public:
+  void flush() override {
+    if (batch_index_.empty() || !prepare_program(batch_key_.texture, batch_key_.address)) {
+      batch_.clear();
+      batch_normal_.clear();
+      batch_index_.clear();
+      return;
+    }
     // A fresh buffer each time lets the driver keep drawing from the previous one.
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(),
-                   GL_STREAM_DRAW);
+    if (batch_key_.normals) {
+      gl_.BindVertexArray(vao_normal_);
+      gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_normal_);
+      gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_normal_.size() * sizeof(RVertexNormal)),
+                     batch_normal_.data(), GL_STREAM_DRAW);
+    } else {
+      gl_.BindVertexArray(vao_);
+      gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+      gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(),
+                     GL_STREAM_DRAW);
+    }
     gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch_index_.size() * sizeof(uint32_t)),
                    batch_index_.data(), GL_STREAM_DRAW);
     gl_.DrawElements(batch_key_.mode, GLsizei(batch_index_.size()), GL_UNSIGNED_INT, nullptr);
     ++draw_calls_;
     batch_.clear();
+    batch_normal_.clear();
     batch_index_.clear();
   }
 
@@ -553,6 +720,22 @@ class CGLDevice final : public IDevice {
   uint64_t draw_calls() const override { return draw_calls_; }
 
  private:
+  // The matrix that carries normals through `world`: the inverse transpose of its 3 × 3 part
+  // (row-major, for row vectors). A singular matrix flattens everything; its normals stay.
+  static std::array<float, 9> normal_matrix(const RMatrix& w) {
+    const double a = w.m[0][0], b = w.m[0][1], c = w.m[0][2], d = w.m[1][0], e = w.m[1][1],
+                 f = w.m[1][2], g = w.m[2][0], h = w.m[2][1], i = w.m[2][2];
+    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (det == 0)
+      return {float(a), float(b), float(c), float(d), float(e),
+              float(f), float(g), float(h), float(i)};
+    // The cofactor matrix over the determinant is the inverse transpose.
+    const double k = 1 / det;
+    return {float((e * i - f * h) * k), float((f * g - d * i) * k), float((d * h - e * g) * k),
+            float((c * h - b * i) * k), float((a * i - c * g) * k), float((b * g - a * h) * k),
+            float((b * f - c * e) * k), float((c * d - a * f) * k), float((a * e - b * d) * k)};
+  }
+
   static RMatrix multiply(const RMatrix& a, const RMatrix& b) {
     RMatrix r{};
     for (int i = 0; i < 4; ++i)
@@ -588,6 +771,10 @@ class CGLDevice final : public IDevice {
     if (p.transforms_serial != transforms_serial_) {
       gl_.UniformMatrix4fv(p.world_view, 1, GL_FALSE, &world_view_.m[0][0]);
       gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
+      if (index & kLit) {
+        gl_.UniformMatrix4fv(p.world, 1, GL_FALSE, &world_.m[0][0]);
+        gl_.UniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal_matrix_.data());
+      }
       p.transforms_serial = transforms_serial_;
     }
     if (p.viewport_serial != viewport_serial_) {
@@ -600,9 +787,36 @@ class CGLDevice final : public IDevice {
       gl_.Uniform4f(p.fog_color, float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f,
                     float(c & 255) / 255.0f, 1.0f);
       gl_.Uniform2f(p.fog_range, states_.fog_start, states_.fog_end);
+      if (index & kLit) upload_lights(p);
       p.fog_serial = fog_serial_;
     }
     return true;
+  }
+
+  void upload_lights(const RProgram& p) {
+    float position[kMaxDeviceLights][4] = {}, color[kMaxDeviceLights][4] = {},
+          attenuation[kMaxDeviceLights][2] = {};
+    const int count = std::clamp(states_.light_count, 0, kMaxDeviceLights);
+    for (int i = 0; i < count; ++i) {
+      const RDeviceLight& l = states_.lights[i];
+      position[i][0] = l.x;
+      position[i][1] = l.y;
+      position[i][2] = l.z;
+      position[i][3] = l.point ? 1.0f : 0.0f;
+      color[i][0] = l.r;
+      color[i][1] = l.g;
+      color[i][2] = l.b;
+      color[i][3] = l.range;
+      attenuation[i][0] = l.attenuation0;
+      attenuation[i][1] = l.attenuation1;
+    }
+    gl_.Uniform1i(p.light_count, count);
+    gl_.Uniform4fv(p.light_position, kMaxDeviceLights, &position[0][0]);
+    gl_.Uniform4fv(p.light_color, kMaxDeviceLights, &color[0][0]);
+    gl_.Uniform2fv(p.light_attenuation, kMaxDeviceLights, &attenuation[0][0]);
+    const uint32_t a = states_.ambient;
+    gl_.Uniform3f(p.ambient, float((a >> 16) & 255) / 255.0f, float((a >> 8) & 255) / 255.0f,
+                  float(a & 255) / 255.0f);
   }
 
   bool build_program(int index, RProgram& p, std::string& error) {
@@ -611,6 +825,7 @@ class CGLDevice final : public IDevice {
     if (index & kModulate) defines += "#define MODULATE\n";
     if (index & kAlphaTest) defines += "#define ALPHA_TEST\n";
     if (index & kFog) defines += "#define FOG\n";
+    if (index & kLit) defines += "#define LIT\n";
     defines += (index & kFlat) ? "#define SHADE flat\n" : "#define SHADE\n";
     auto compile = [&](GLenum type, const char* body) -> GLuint {
       GLuint shader = gl_.CreateShader(type);
@@ -657,6 +872,13 @@ class CGLDevice final : public IDevice {
     p.texel_bias = gl_.GetUniformLocation(id, "u_texel_bias");
     p.fog_color = gl_.GetUniformLocation(id, "u_fog_color");
     p.fog_range = gl_.GetUniformLocation(id, "u_fog_range");
+    p.world = gl_.GetUniformLocation(id, "u_world");
+    p.normal_matrix = gl_.GetUniformLocation(id, "u_normal_matrix");
+    p.light_count = gl_.GetUniformLocation(id, "u_light_count");
+    p.light_position = gl_.GetUniformLocation(id, "u_light_position");
+    p.light_color = gl_.GetUniformLocation(id, "u_light_color");
+    p.light_attenuation = gl_.GetUniformLocation(id, "u_light_attenuation");
+    p.ambient = gl_.GetUniformLocation(id, "u_ambient");
     gl_.UseProgram(id);
     current_program_ = -1;
     gl_.Uniform1i(gl_.GetUniformLocation(id, "u_texture"), 0);
@@ -731,6 +953,8 @@ class CGLDevice final : public IDevice {
   int current_program_ = -1;
   uint64_t transforms_serial_ = 0, viewport_serial_ = 0, fog_serial_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint vao_normal_ = 0, vbo_normal_ = 0;
+  TIdTable<RMeshRecord> meshes_{1};  // handle 0 is "no mesh"
   GLuint samplers_[4] = {0, 0, 0, 0};
   GLuint backbuffer_fbo_ = 0;
   GLuint backbuffer_rb_[2] = {0, 0};
@@ -744,9 +968,12 @@ class CGLDevice final : public IDevice {
   bool viewport_applied_ = false;
   RMatrix world_view_ = RMatrix::identity();
   RMatrix projection_ = RMatrix::identity();
+  RMatrix world_ = RMatrix::identity();
+  std::array<float, 9> normal_matrix_ = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   RDeviceStates states_;
   RBatchKey batch_key_;
   std::vector<RVertex> batch_;
+  std::vector<RVertexNormal> batch_normal_;
   std::vector<uint32_t> batch_index_;
   uint64_t draw_calls_ = 0;
 };

@@ -30,6 +30,14 @@ struct RVertex {
   float u, v;
 };
 
+// A vertex of 3-D drawing, with the normal that lighting uses (zero when not given).
+struct RVertexNormal {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t color;  // 0xAARRGGBB
+  float u, v;
+};
+
 enum class PrimitiveKind {
   PointList = 1,
   LineList = 2,
@@ -60,6 +68,19 @@ struct RMatrix {
   static RMatrix identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 };
 
+// A light of the fixed-function lighting, in world coordinates. A directional light shines
+// along (x, y, z); a point light sits at (x, y, z), lights nothing farther than `range` and
+// fades as 1 / (attenuation0 + attenuation1 × distance). Colours are 0..1.
+struct RDeviceLight {
+  bool point = false;
+  float x = 0, y = 0, z = 0;
+  float r = 0, g = 0, b = 0;
+  float range = 0;
+  float attenuation0 = 1, attenuation1 = 0;
+  bool operator==(const RDeviceLight&) const = default;
+};
+constexpr int kMaxDeviceLights = 8;
+
 // The fixed-function states the device understands.
 struct RDeviceStates {
   bool alpha_blend = true;
@@ -72,8 +93,13 @@ struct RDeviceStates {
   bool depth_test = false;
   bool alpha_test = false;  // keeps only fragments with alpha above 0
   bool cull_ccw = false;    // drops triangles that turn counter-clockwise on the screen
-  bool lighting = false;    // reserved for 3-D drawing
-  bool gouraud = true;      // off: flat, each triangle in the colour of its first vertex
+  // Per-vertex lighting of the vertex colour: ambient + the sum over the lights of
+  // colour × max(0, normal · direction to the light) × attenuation, clamped to 0..1.
+  bool lighting = false;
+  uint32_t ambient = 0;  // 0xRRGGBB
+  int light_count = 0;   // the first `light_count` entries of `lights` shine
+  RDeviceLight lights[kMaxDeviceLights] = {};
+  bool gouraud = true;  // off: flat, each triangle in the colour of its first vertex
   bool fog = false;
   uint32_t fog_color = 0xFF000000;
   float fog_start = 0;
@@ -121,6 +147,22 @@ class IDevice {
   // Draws with texture `texture` (0: none, the vertex colour alone).
   virtual void draw(PrimitiveKind kind, int texture, TextureAddress address,
                     std::span<const RVertex> vertices) = 0;
+  // The same with vertices that carry normals (3-D drawing).
+  virtual void draw(PrimitiveKind kind, int texture, TextureAddress address,
+                    std::span<const RVertexNormal> vertices) = 0;
+
+  // Meshes: vertices and primitives kept on the GPU, drawn again and again without sending
+  // them each time. Each range is `count` vertices from `first` drawn as `kind`. Handles are
+  // > 0; 0 means failure (or nothing to draw).
+  struct RMeshRange {
+    PrimitiveKind kind;
+    uint32_t first, count;
+  };
+  virtual int create_mesh(std::span<const RVertexNormal> vertices,
+                          std::span<const RMeshRange> ranges) = 0;
+  virtual void draw_mesh(int mesh, int texture, TextureAddress address) = 0;
+  virtual void destroy_mesh(int mesh) = 0;
+
   // Sends whatever has been collected to the GPU.
   virtual void flush() = 0;
 

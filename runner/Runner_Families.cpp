@@ -5,6 +5,7 @@
 
 #include "datastructures/Function_Data_Structures.h"
 #include "motion/Motion_Family.h"
+#include "multiplayer/Function_DPlay.h"
 #include "particles/Particle_Family.h"
 #include "platform/Platform_System.h"
 #include "runner/Runner.h"
@@ -50,6 +51,11 @@ void Runner::AddFamilies() {
   }
   Add<CExternalFunctions>(*this, *script, *runtime);
   Add<CProgramFunctions>(*this, *script, *runtime, &application_title);
+  {
+    auto family = std::make_unique<CMultiplayerFamily>(MultiplayerOptions(game));
+    RegisterMultiplayerFunctions(*script, family.get());
+    families.push_back(std::move(family));
+  }
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

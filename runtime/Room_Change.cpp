@@ -234,9 +234,10 @@ bool CRuntime::HandlePending() {
     return !fatal;
   }
   if (p == kPendingLoad) {
-    // Saved games arrive with their own support; until then the request is dropped.
     g.pending_room = kPendingNone;
-    return true;
+    input.Clear();
+    LoadGame(g.load_file_name);
+    return !fatal;
   }
   LeaveRoom(false);
   EnterRoom(p, false);

@@ -91,6 +91,8 @@ struct RRuntimeOptions {
   std::string record_path;  // windowed runs write their input here
   std::string working_directory, temp_directory, program_directory;
   bool secure_mode = false;
+  // Where saved games with a plain name go when the working folder is not writable.
+  std::string save_directory;
 };
 
 // Sentinel of the action interpreter: exit, end of list or a pending room change.
@@ -181,6 +183,14 @@ class CRuntime final : public IScriptHost {
   bool RoomVisited(int32_t index) const;
   // Carries out a pending change between steps. False when the game ends.
   bool HandlePending();
+
+  // ---- saved games (Run_Save.cpp) ----
+  // Writes the running state to a file; reads one and, only when all of it is sound, makes
+  // it the running state. Failures are reported as non-fatal errors and change nothing.
+  bool SaveGame(const std::string& fname);
+  bool LoadGame(const std::string& fname);
+  // The room states by room index: null for a room that is not alive.
+  const std::vector<std::unique_ptr<CRunRoom>>& RoomStates() const { return room_states_; }
 
   // ---- the loop (Run_Main.cpp) ----
   void RunStep();

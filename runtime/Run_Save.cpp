@@ -260,9 +260,26 @@ int32_t LastTileId(CRuntime& rt) {
   return last;
 }
 
+// Roughly the size of the stream, so that it grows once rather than many times over.
+size_t EstimatedSize(const CRuntime& rt) {
+  size_t size =
+      4096 + 4 * rt.script.globalvar_flags.size() + 32 * size_t(rt.script.globals.Count());
+  auto instance = [](const CInstance& i) {
+    return kMinInstanceBytes + i.creation_code.size() + 32 * size_t(i.variables.Count());
+  };
+  for (const auto& room : rt.RoomStates()) {
+    if (!room) continue;
+    size += 2048 + kMinTileBytes * room->settings.tiles.size();
+    for (int32_t i = 0; i < room->InstanceCount(); ++i) size += instance(*room->InstanceAt(i));
+    for (const auto& inst : room->Deactivated()) size += instance(*inst);
+  }
+  return size;
+}
+
 }  // namespace
 
 void WriteSavedGame(CRuntime& rt, CStream& s) {
+  s.Bytes().reserve(s.Size() + EstimatedSize(rt));
   const RRunGlobals& g = rt.g;
   s.WriteInteger(kSavedGameVersion);
   s.WriteInteger(rt.game.game_id);

@@ -130,6 +130,41 @@ std::optional<fs::path> GameFilePath(std::string_view game_path) {
   return ResolveCase(result);
 }
 
+bool ReplaceFileContents(const fs::path& path, std::span<const uint8_t> data) {
+  fs::path temporary;
+  int fd = -1;
+  for (int n = 0; n < 100 && fd < 0; ++n) {
+    temporary =
+        fs::path(path).concat(".tmp" + std::to_string(::getpid()) + "_" + std::to_string(n));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += size_t(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temporary, path, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temporary, ec);
+  return ok;
+}
+
+bool FolderWritable(const fs::path& folder) {
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 // ---- TextFile ----
 
 bool TextFile::Open(const fs::path& path, Mode mode) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,13 @@ std::filesystem::path DriveFolder(char letter);
 // system temp folder. Nothing for a name holding a zero byte (it has no host form: the
 // system would cut the name short).
 std::optional<std::filesystem::path> GameFilePath(std::string_view game_path);
+
+// Writes `data` to `path` so that the file is either left as it was or holds all of the new
+// bytes: they go to a fresh file beside it, are flushed to disk and only then renamed over
+// it. False (and nothing changed at `path`) when any step fails.
+bool ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> data);
+// True when files can be made in `folder`.
+bool FolderWritable(const std::filesystem::path& folder);
 
 // A text file as the game's text-file functions use it: bytes read one at a time with CR LF,
 // LF and CR all ending a line; written with CR LF line ends and flushed at every write, so

@@ -29,6 +29,7 @@ const char* CommandLineUsage() {
          "  --audio-out FILE.wav   headless: mix all sound of the run into FILE.wav\n"
          "  --secure               secure mode for this run\n"
          "  --allow-exec           headless: let the game start programs\n"
+         "  --save-dir DIR         saved games go to DIR when the working folder is read-only\n"
          "  --                     ends the options; the game's own parameters follow\n"
          "  --help                 show this text\n"
          "  --version              show the version\n"
@@ -85,6 +86,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           cl.options.screenshots.emplace_back(step, v->substr(colon + 1));
         }
       }
+    } else if (arg == "--save-dir") {
+      if (const std::string* v = value_of(i, arg)) cl.options.save_dir = *v;
     } else if (arg == "--audio-out") {
       if (const std::string* v = value_of(i, arg)) cl.options.audio_out = *v;
     } else if (arg == "--seed") {

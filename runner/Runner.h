@@ -46,6 +46,7 @@ struct RunnerOptions {
   std::filesystem::path audio_out;           // headless: mix the whole run into this WAV file
   bool secure = false;                       // secure mode whatever the user's preferences say
   bool allow_exec = false;                   // headless: let the game start programs
+  std::filesystem::path save_dir;            // plain save names when the folder is read-only
   std::vector<std::string> game_parameters;  // the game's own command-line parameters
 };
 

@@ -97,6 +97,7 @@ bool Runner::MakeRuntime() {
   // Secure mode comes from the user's preferences unless the command line asks for it.
   platform::CRegistry preferences;
   ro.secure_mode = options.secure || ReadSecureModePreference(preferences);
+  ro.save_directory = options.save_dir.string();
 
   runtime.reset();
   // The sound system starts at the preparation step for sounds (StartSound).

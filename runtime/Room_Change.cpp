@@ -229,9 +229,10 @@ bool CRuntime::HandlePending() {
     return !fatal;
   }
   if (p == kPendingLoad) {
-    // Saved games arrive with their own support; until then the request is dropped.
     g.pending_room = kPendingNone;
-    return true;
+    input.state.Clear();
+    LoadGame(g.load_file_name);
+    return !fatal;
   }
   LeaveRoom(false);
   EnterRoom(p, false);

@@ -55,6 +55,14 @@ CInstance* CRunRoom::AddInstanceWithId(int32_t id, int32_t object, double x, dou
   return inst;
 }
 
+CInstance* CRunRoom::AdoptInstance(std::unique_ptr<CInstance> inst) {
+  instances_.push_back(std::move(inst));
+  CInstance* added = instances_.back().get();
+  AppendToObjectLists(added);
+  by_id_[added->id] = added;
+  return added;
+}
+
 void CRunRoom::RebuildObjectLists() {
   for (auto& list : by_object_) list.clear();
   for (auto& list : by_ancestor_) list.clear();

@@ -26,6 +26,8 @@ class CRunRoom {
   CInstance* AddInstance(int32_t& last_id, int32_t object, double x, double y);
   // An instance with a given id (the room definition's instances, carried copies).
   CInstance* AddInstanceWithId(int32_t id, int32_t object, double x, double y);
+  // Takes an instance made elsewhere (a loaded game's) into the live list and its lists.
+  CInstance* AdoptInstance(std::unique_ptr<CInstance> inst);
   // Call after an instance's id changed (a copy taking over another instance's id).
   void IdChanged(CInstance* inst, int32_t old_id) {
     auto it = by_id_.find(old_id);

@@ -14,8 +14,10 @@
 #include "runtime/Function_Instance.h"
 #include "runtime/Function_Interaction.h"
 #include "runtime/Function_Room_Draw.h"
+#include "runtime/Function_Save.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Run_Save.h"
 #include "runtime/Variable_BuiltIn.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -69,6 +71,7 @@ void CRuntime::RegisterRuntime() {
   RegisterInstanceFunctions(script, *this);
   RegisterCollisionFunctions(script);
   RegisterActionFunctions(script, *this);
+  RegisterSaveFunctions(script, *this);
   RegisterRoomDrawFunctions(script, *this);
   draw_state_ =
       std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
@@ -254,6 +257,13 @@ void CRuntime::SpecialKeys() {
   } else if (key == 115 && s.KeyF4) {
     input.state.keyboard_lastkey = 0;
     front_->ToggleFullscreen();
+  } else if (key == 116 && s.KeyF5F6) {
+    input.state.keyboard_lastkey = 0;
+    SaveGame(KeySaveFileName(game.game_id));
+  } else if (key == 117 && s.KeyF5F6) {
+    // At once, not between steps: the rest of this step runs on the loaded state.
+    input.state.keyboard_lastkey = 0;
+    LoadGame(KeySaveFileName(game.game_id));
   } else if (key == 120 && s.KeyF9) {
     input.state.keyboard_lastkey = 0;
     for (int n = 100; n < 100000; ++n) {

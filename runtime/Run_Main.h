@@ -73,6 +73,8 @@ struct RRuntimeOptions {
   std::string record_path;  // the input is recorded here
   std::string working_directory, temp_directory, program_directory;
   bool secure_mode = false;
+  // Where saved games with a plain name go when the working folder is not writable.
+  std::string save_directory;
 };
 
 // Sentinel of the action interpreter: exit, end of list or a pending room change.
@@ -160,7 +162,10 @@ class CRuntime final : public IScriptHost {
   void EnterRoom(int32_t index, bool game_start);
   void LeaveRoom(bool game_end);
   CRunRoom* Room() const { return rooms_.current; }
+  // The room states by room index (null for a room that is not alive), the current room and
+  // the carried instances.
   RRoomStates& Rooms() { return rooms_; }
+  const RRoomStates& Rooms() const { return rooms_; }
   bool RoomExists(int32_t index) const { return res.rooms.Exists(index); }
   int32_t RoomOrderPosition(int32_t index) const;
   int32_t RoomPrevious(int32_t index) const;
@@ -171,6 +176,12 @@ class CRuntime final : public IScriptHost {
   bool RoomVisited(int32_t index) const;
   // Carries out a pending change between steps. False when the game ends.
   bool HandlePending();
+
+  // ---- saved games (Run_Save.cpp) ----
+  // Writes the running state to a file; reads one and, only when all of it is sound, makes
+  // it the running state. Failures are reported as non-fatal errors and change nothing.
+  bool SaveGame(const std::string& fname);
+  bool LoadGame(const std::string& fname);
 
   // ---- the loop (Run_Main.cpp) ----
   void RunStep();

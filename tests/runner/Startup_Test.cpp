@@ -395,7 +395,7 @@ TEST(TempFolderTest, RemovalStaysInsideAndNamesAreFresh) {
 TEST(CommandLineTest, Options) {
   CommandLine cl = ParseCommandLine({"--headless", "--frames", "30", "--seed", "-5", "--screenshot",
                                      "10:a.png", "--screenshot", "20:b:c.png", "--input", "in.txt",
-                                     "--audio-out", "run.wav", "game.exe"});
+                                     "--audio-out", "run.wav", "--save-dir", "saves", "game.exe"});
   ASSERT_EQ(cl.error, "");
   EXPECT_TRUE(cl.options.headless);
   EXPECT_EQ(cl.options.frames, 30);
@@ -405,6 +405,7 @@ TEST(CommandLineTest, Options) {
   EXPECT_EQ(cl.options.screenshots[1].second, "b:c.png");
   EXPECT_EQ(cl.options.input_file, "in.txt");
   EXPECT_EQ(cl.options.audio_out, "run.wav");
+  EXPECT_EQ(cl.options.save_dir, "saves");
   EXPECT_EQ(cl.options.game_path, "game.exe");
   for (std::vector<std::string> bad :
        std::vector<std::vector<std::string>>{{"--frames"},
@@ -412,6 +413,7 @@ TEST(CommandLineTest, Options) {
                                              {"--screenshot", "0:a.png"},
                                              {"--screenshot", "a.png"},
                                              {"--bogus"},
+                                             {"--save-dir"},
                                              {"--seed", "99999999999"}}) {
     EXPECT_NE(ParseCommandLine(bad).error, "") << bad[0];
   }

@@ -11,6 +11,7 @@
 #include "system/Function_Application.h"
 #include "system/Function_External.h"
 #include "system/System_Family.h"
+#include "ui/UI_Family.h"
 
 namespace bk {
 
@@ -46,6 +47,7 @@ void Runner::AddFamilies() {
   }
   Add<CExternalFunctions>(*this, *script, *runtime);
   Add<CProgramFunctions>(*this, *script, *runtime, &application_title);
+  Add<CDialogFamily>(*this, *script, *runtime);
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

@@ -428,7 +428,9 @@ void F_action_message(const RFunctionCall& c, RValue&) {
 }
 void F_action_show_info(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  if (rt.options.headless)
+  if (rt.show_information)
+    rt.show_information();
+  else if (rt.options.headless)
     rt.Print(rt.res.game_information.text);
   else
     rt.FrontEnd().ShowInformation(rt.res.game_information.text);

@@ -164,6 +164,27 @@ void CRuntime::ApplyScriptedInput() {
   }
 }
 
+std::optional<std::string> CRuntime::TakeAnswer() {
+  if (answers_.empty()) return std::nullopt;
+  std::string a = std::move(answers_.front());
+  answers_.erase(answers_.begin());
+  return a;
+}
+
+bool CRuntime::TakeScriptedInput(RInputEvent& e) {
+  if (next_input_ >= options.input.size()) return false;
+  e = options.input[next_input_++];
+  return true;
+}
+
+void CRuntime::RecordAnswer(const std::string& answer) {
+  if (options.record_path.empty()) return;
+  RInputEvent r = Ev(RInputEvent::kAnswer);
+  r.text = answer;
+  r.step = step_count;
+  record_text_ += FormatInputEvent(r) + "\n";
+}
+
 namespace {
 // How often a waiting window looks at its input.
 constexpr int64_t kWaitPollMicroseconds = 50000;

@@ -247,7 +247,9 @@ void CRuntime::SpecialKeys() {
   const int32_t key = input.keyboard_lastkey;
   if (key == 112 && s.KeyF1) {
     input.keyboard_lastkey = 0;
-    if (options.headless)
+    if (show_information)
+      show_information();
+    else if (options.headless)
       Print(res.game_information.text);
     else
       front_->ShowInformation(res.game_information.text);
@@ -714,25 +716,38 @@ void CRuntime::ShowMessageDialog(const std::string& text) {
     Print(text);
     return;
   }
-  front_->ShowMessage(text);
+  if (window_dialog)
+    window_dialog({RDialogRequest::kMessage, text, {}});
+  else
+    front_->ShowMessage(text);
 }
 
 bool CRuntime::AskQuestionDialog(const std::string& text) {
-  if (!options.headless) return front_->AskQuestion(text);
+  if (!options.headless) {
+    if (!window_dialog) return front_->AskQuestion(text);
+    std::optional<std::string> a = window_dialog({RDialogRequest::kQuestion, text, "0"});
+    return a && *a == "1";
+  }
   Print(text);
-  if (answers_.empty()) return false;
-  std::string a = answers_.front();
-  answers_.erase(answers_.begin());
+  std::optional<std::string> answer = TakeAnswer();
+  if (!answer) return false;
+  const std::string& a = *answer;
   double v = 0;
   if (StringToReal(a, v)) return v >= 0.5;
   return a == "yes" || a == "Yes" || a == "true";
 }
 
 RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value, bool number) {
-  if (options.headless) Print(text);
-  if (!options.headless || answers_.empty()) return default_value;
-  std::string a = answers_.front();
-  answers_.erase(answers_.begin());
+  std::optional<std::string> answer;
+  if (options.headless) {
+    Print(text);
+    answer = TakeAnswer();
+  } else if (window_dialog) {
+    answer = window_dialog({number ? RDialogRequest::kNumber : RDialogRequest::kString, text,
+                            ValueToString(default_value)});
+  }
+  if (!answer) return default_value;
+  const std::string& a = *answer;
   if (!number) return RValue(std::string_view(a));
   double v = 0;
   return StringToReal(a, v) ? RValue(v) : default_value;

@@ -128,6 +128,11 @@ bool RunModalWindow(const RModalWindowLook& look, IModalDialog& dialog) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // The dialog is painted in software: a window surface made through an OpenGL texture
+  // would take the game's context away.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Window* game_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext game_context = SDL_GL_GetCurrentContext();
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP;
   if (!look.border) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* window = SDL_CreateWindow(
@@ -162,6 +167,7 @@ bool RunModalWindow(const RModalWindowLook& look, IModalDialog& dialog) {
     SDL_Delay(15);
   }
   SDL_DestroyWindow(window);
+  if (game_window && game_context) SDL_GL_MakeCurrent(game_window, game_context);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }

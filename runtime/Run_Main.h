@@ -233,6 +233,7 @@ class CRuntime final : public IScriptHost {
   // The input script's next line whatever its step (a modal dialog of a window reads the
   // lines that come while it is open); false when the script has run out.
   bool TakeScriptedInput(RInputEvent& e);
+  bool ScriptedInputLeft() const { return next_input_ < options.input.size(); }
   // Records a dialog's answer for the current step, so a recorded session replays headless.
   void RecordAnswer(const std::string& answer);
 

@@ -50,6 +50,24 @@ void FeedScriptedInput(CRuntime& runtime, View& view, OnAnswer on_answer) {
   }
 }
 
+// While the input script still has lines it drives the dialog alone: the window's own
+// input (such as the pointer found over a new window) would change what it chose.
+class CScriptedWindow final : public platform::IModalDialog {
+ public:
+  CScriptedWindow(CRuntime& runtime, platform::IModalDialog& dialog)
+      : runtime_(runtime), dialog_(dialog) {}
+  const TBitmap32& Frame() override { return dialog_.Frame(); }
+  void Event(const platform::RDialogEvent& e) override {
+    if (!runtime_.ScriptedInputLeft()) dialog_.Event(e);
+  }
+  bool Done() const override { return dialog_.Done(); }
+  void Idle() override { dialog_.Idle(); }
+
+ private:
+  CRuntime& runtime_;
+  platform::IModalDialog& dialog_;
+};
+
 platform::RModalWindowLook WindowLook(const RWindowLook& look) {
   platform::RModalWindowLook w;
   w.caption = look.caption;
@@ -75,7 +93,8 @@ void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
   view.idle = [&family](CPageView& v) {
     FeedScriptedInput(family.runtime, v, [&v](const std::string&) { v.Finish(); });
   };
-  platform::RunModalWindow(WindowLook(look), view);
+  CScriptedWindow window(family.runtime, view);
+  platform::RunModalWindow(WindowLook(look), window);
 }
 
 }  // namespace
@@ -97,7 +116,8 @@ std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog&
     look.x = dialog.x;
     look.y = dialog.y;
   }
-  if (!platform::RunModalWindow(look, view)) return std::nullopt;
+  CScriptedWindow window(family.runtime, view);
+  if (!platform::RunModalWindow(look, window)) return std::nullopt;
   return view.Answer();
 }
 

@@ -10,7 +10,6 @@ constexpr int kPad = 12;
 constexpr int kGap = 8;
 constexpr int kMaxTextWidth = 560;
 constexpr int kMaxMenuRows = 20;
-constexpr int32_t kFace = 0xF0F0F0;
 constexpr int32_t kButtonFace = 0xE1E1E1;
 constexpr int32_t kButtonEdge = 0xADADAD;
 constexpr int32_t kFocusEdge = 0xD77800;
@@ -228,7 +227,7 @@ void CDialogView::Event(const platform::RDialogEvent& e) {
 
 const TBitmap32& CDialogView::Frame() {
   TBitmap32& f = frame_;
-  FillBox(f, 0, 0, f.width, f.height, kFace);
+  FillBox(f, 0, 0, f.width, f.height, dialog_.back_color);
   FrameBox(f, 0, 0, f.width, f.height, kButtonEdge);
   if (dialog_.kind == RDialog::kMenu) {
     for (int row = 0; row < visible_rows_; ++row) {

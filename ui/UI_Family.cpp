@@ -18,10 +18,9 @@ CDialogFamily::CDialogFamily(CRuntime& rt, std::unique_ptr<platform::CRegistry> 
   runtime.show_information = [this] { ShowInformation(); };
 }
 
-CDialogFamily::~CDialogFamily() {
-  runtime.window_dialog = nullptr;
-  runtime.show_information = nullptr;
-}
+// The runtime goes first (the Runner destroys it before its families), so the hooks are
+// left alone here.
+CDialogFamily::~CDialogFamily() = default;
 
 void CDialogFamily::Register(ScriptState& script) {
   RegisterDialogFunctions(script, this);
@@ -157,6 +156,14 @@ std::string CDialogFamily::ShowScores(const CScoreTable::Ranks& ranks, int marke
   if (!runtime.options.headless) d.text += score_settings.escape_hint;
   d.marked_line = marked - 1;
   d.marked_color = score_settings.new_color;
+  d.back_color = score_settings.back_color;
+  d.border = score_settings.border;
+  RMessageSettings look;
+  look.text_font = {score_settings.font_name, score_settings.font_size, score_settings.other_color,
+                    score_settings.font_style};
+  look.button_font = look.input_font = look.text_font;
+  look.input_font.color = 0;
+  d.settings = look;
   if (edit) {
     d.kind = RDialog::kInput;
     d.text = "You reached place " + std::to_string(marked) + ".\n" + d.text;

@@ -72,6 +72,10 @@ struct RDialog {
   int32_t escape_answer = 0;         // kMessage: what Escape answers
   int32_t marked_line = -1;          // a line of the text in its own colour
   int32_t marked_color = 255;
+  int32_t back_color = 0xF0F0F0;
+  // Settings of its own in place of the message settings (the highscore table's look).
+  std::optional<RMessageSettings> settings;
+  bool border = true;
 };
 
 class CDialogFamily final : public IRuntimeFamily {

@@ -102,16 +102,17 @@ void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
 std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog& dialog) {
   // An answer that has arrived already (a recorded session played in a window) stands.
   if (std::optional<std::string> a = family.runtime.TakeAnswer()) return a;
-  CDialogView view(dialog, family.message);
+  const RMessageSettings& settings = dialog.settings ? *dialog.settings : family.message;
+  CDialogView view(dialog, settings);
   view.idle = [&family](CDialogView& v) {
     FeedScriptedInput(family.runtime, v, [&v](const std::string& a) { v.Finish(a); });
   };
   platform::RModalWindowLook look;
   look.caption = dialog.caption.empty() ? family.WindowCaption() : dialog.caption;
-  look.border = family.message.show_caption;
-  look.alpha = family.message.alpha;
-  look.x = family.message.x;
-  look.y = family.message.y;
+  look.border = settings.show_caption && dialog.border;
+  look.alpha = settings.alpha;
+  look.x = settings.x;
+  look.y = settings.y;
   if (dialog.kind == RDialog::kMenu && dialog.x >= 0) {
     look.x = dialog.x;
     look.y = dialog.y;

@@ -6,9 +6,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
+
+#include "platform/Platform_Window.h"
 
 namespace bk::platform {
 
@@ -47,6 +50,126 @@ ErrorDialogButton ShowErrorDialog(const std::string& caption, const std::string&
 
 void CopyToClipboard(const std::string& text) {
   SDL_SetClipboardText(text.c_str());
+}
+
+namespace {
+
+// The dialog's 8-bit characters from a text input event; characters without an 8-bit form
+// are dropped.
+std::string BytesFromUtf8(const char* text) {
+  std::string out;
+  if (char* converted = SDL_iconv_string("ISO-8859-1", "UTF-8", text, SDL_strlen(text) + 1)) {
+    out = converted;
+    SDL_free(converted);
+  }
+  return out;
+}
+
+int MouseButton(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// Turns an event of the dialog's window into the dialog's input.
+void Deliver(const SDL_Event& e, Uint32 window_id, IModalDialog& dialog) {
+  auto send = [&dialog](RDialogEvent::Kind kind, int a = 0, int b = 0) {
+    dialog.Event(RDialogEvent{kind, a, b});
+  };
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (e.key.windowID != window_id) return;
+      if (int vk = virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode)) {
+        send(RDialogEvent::kKeyDown, vk);
+        // Text input carries no control characters; these keys type them.
+        if (vk == 0x08) send(RDialogEvent::kChar, vk);
+      }
+      return;
+    case SDL_TEXTINPUT:
+      if (e.text.windowID != window_id) return;
+      for (unsigned char ch : BytesFromUtf8(e.text.text)) send(RDialogEvent::kChar, ch);
+      return;
+    case SDL_MOUSEMOTION:
+      if (e.motion.windowID == window_id) send(RDialogEvent::kMouseMove, e.motion.x, e.motion.y);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.windowID != window_id) return;
+      if (int b = MouseButton(e.button.button))
+        send(e.type == SDL_MOUSEBUTTONDOWN ? RDialogEvent::kMouseDown : RDialogEvent::kMouseUp, b);
+      return;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.windowID == window_id && e.wheel.y)
+        send(RDialogEvent::kWheel,
+             e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      return;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID == window_id && e.window.event == SDL_WINDOWEVENT_CLOSE)
+        send(RDialogEvent::kClose);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+bool RunModalWindow(const RModalWindowLook& look, IModalDialog& dialog) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const TBitmap32& first = dialog.Frame();
+  if (first.width <= 0 || first.height <= 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // The dialog is painted in software: a window surface made through an OpenGL texture
+  // would take the game's context away.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Window* game_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext game_context = SDL_GL_GetCurrentContext();
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP;
+  if (!look.border) flags |= SDL_WINDOW_BORDERLESS;
+  SDL_Window* window = SDL_CreateWindow(
+      look.caption.c_str(), look.x < 0 ? int(SDL_WINDOWPOS_CENTERED) : look.x,
+      look.y < 0 ? int(SDL_WINDOWPOS_CENTERED) : look.y, first.width, first.height, flags);
+  if (!window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (look.alpha < 1.0) SDL_SetWindowOpacity(window, float(std::max(0.0, look.alpha)));
+  SDL_RaiseWindow(window);
+  SDL_StartTextInput();
+  const Uint32 id = SDL_GetWindowID(window);
+  while (!dialog.Done()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Deliver(e, id, dialog);
+    if (dialog.Done()) break;
+    dialog.Idle();
+    if (dialog.Done()) break;
+    const TBitmap32& frame = dialog.Frame();
+    if (SDL_Surface* target = SDL_GetWindowSurface(window)) {
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint32_t*>(frame.pixels.data()), frame.width, frame.height, 32,
+          frame.width * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (source) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_FreeSurface(source);
+      }
+      SDL_UpdateWindowSurface(window);
+    }
+    SDL_Delay(15);
+  }
+  SDL_DestroyWindow(window);
+  if (game_window && game_context) SDL_GL_MakeCurrent(game_window, game_context);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
 }
 
 LoadWindowLayout LayoutLoadWindow(const LoadWindowLook& look) {

@@ -24,6 +24,38 @@ ErrorDialogButton ShowErrorDialog(const std::string& caption, const std::string&
 // Puts text on the clipboard.
 void CopyToClipboard(const std::string& text);
 
+// Input to a modal window drawn by the runner: key codes are Windows virtual-key codes,
+// characters bytes of the game's 8-bit text, positions client pixels, buttons 1 left,
+// 2 right, 3 middle, wheel steps positive away from the user.
+struct RDialogEvent {
+  enum Kind { kKeyDown, kChar, kMouseMove, kMouseDown, kMouseUp, kWheel, kClose } kind = kClose;
+  int a = 0, b = 0;
+};
+
+// A modal window's contents: it draws itself into a bitmap and takes the window's input.
+class IModalDialog {
+ public:
+  virtual ~IModalDialog() = default;
+  // What the window shows now; its size at the first call sets the window's.
+  virtual const TBitmap32& Frame() = 0;
+  virtual void Event(const RDialogEvent& e) = 0;
+  virtual bool Done() const = 0;
+  // Called once a round of the window's loop, before it draws (timers, scripted input).
+  virtual void Idle() {}
+};
+
+struct RModalWindowLook {
+  std::string caption;
+  int x = -1, y = -1;  // -1 centred on the screen
+  bool border = true;
+  double alpha = 1.0;
+};
+
+// Runs a window for the dialog until it is done; the rest of the program waits. Other
+// windows' input is dropped meanwhile. False when no window could be made (the dialog is
+// then not done).
+bool RunModalWindow(const RModalWindowLook& look, IModalDialog& dialog);
+
 // What the loading window shows: its images and how the bar looks.
 struct LoadWindowLook {
   std::optional<TBitmap32> back_image;  // the window's background; its size sets the window's

@@ -13,6 +13,7 @@
 #include "system/Function_Application.h"
 #include "system/Function_External.h"
 #include "system/System_Family.h"
+#include "ui/UI_Family.h"
 
 namespace bk {
 
@@ -56,6 +57,7 @@ void Runner::AddFamilies() {
     RegisterMultiplayerFunctions(*script, family.get());
     families.push_back(std::move(family));
   }
+  Add<CDialogFamily>(*this, *script, *runtime, !options.headless);
   for (const std::unique_ptr<IRuntimeFamily>& family : families) runtime->AddFamily(family.get());
 }
 

@@ -428,7 +428,10 @@ void F_action_message(const RFunctionCall& c, RValue&) {
 }
 void F_action_show_info(const RFunctionCall& c, RValue&) {
   CRuntime& rt = RT(c);
-  rt.FrontEnd().ShowInformation(rt.res.game_information.caption, rt.res.game_information.text);
+  if (rt.show_information)
+    rt.show_information();
+  else
+    rt.FrontEnd().ShowInformation(rt.res.game_information.caption, rt.res.game_information.text);
 }
 void F_action_end_game(const RFunctionCall& c, RValue&) {
   RT(c).g.pending_room = kPendingEnd;

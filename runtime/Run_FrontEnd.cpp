@@ -126,7 +126,7 @@ void CHeadlessFrontEnd::Print(const std::string& text) {
   if (runtime_) runtime_->Print(text);
 }
 
-std::optional<std::string> CHeadlessFrontEnd::TakeNextAnswer() {
+std::optional<std::string> CDisplayFrontEnd::TakeAnswer() {
   if (answers_.empty()) return std::nullopt;
   std::string a = std::move(answers_.front());
   answers_.erase(answers_.begin());
@@ -139,7 +139,7 @@ void CHeadlessFrontEnd::ShowMessage(const std::string& text) {
 
 bool CHeadlessFrontEnd::AskQuestion(const std::string& text) {
   Print(text);
-  const std::optional<std::string> a = TakeNextAnswer();
+  const std::optional<std::string> a = TakeAnswer();
   if (!a) return false;
   double v = 0;
   if (StringToReal(*a, v)) return v >= 0.5;
@@ -148,7 +148,7 @@ bool CHeadlessFrontEnd::AskQuestion(const std::string& text) {
 
 std::optional<std::string> CHeadlessFrontEnd::AskText(const std::string& text) {
   Print(text);
-  return TakeNextAnswer();
+  return TakeAnswer();
 }
 
 void CHeadlessFrontEnd::ShowInformation(const std::string& /*caption*/, const std::string& text) {

@@ -61,8 +61,9 @@ class IGameFrontEnd {
   virtual void ShowInformation(const std::string& /*caption*/, const std::string& /*text*/) {}
   // A web address handed to the desktop.
   virtual void OpenAddress(const std::string& /*address*/) {}
-  // An answer line of the input script, for the next dialog that asks.
-  virtual void TakeAnswer(const std::string& /*answer*/) {}
+  // The answer lines of the input script, in their order, for the dialogs that ask.
+  virtual void AddAnswer(const std::string& /*answer*/) {}
+  virtual std::optional<std::string> TakeAnswer() { return std::nullopt; }
 
   // ---- the keyboard as the hardware has it, whatever the window and the key map ----
   // Told of every key press and release the game receives.
@@ -100,9 +101,14 @@ class CDisplayFrontEnd : public IGameFrontEnd {
   void ToggleFullscreen() override;
   void ClientToRoom(int cx, int cy, double& rx, double& ry) override;
   void ShowCursor(bool show) override;
+  void AddAnswer(const std::string& answer) override { answers_.push_back(answer); }
+  std::optional<std::string> TakeAnswer() override;
 
  protected:
   std::unique_ptr<CGraphics> g_;
+
+ private:
+  std::vector<std::string> answers_;
 };
 
 // The display settings of a game, converted once from its settings.
@@ -124,7 +130,6 @@ class CHeadlessFrontEnd final : public CDisplayFrontEnd {
   std::optional<std::string> AskText(const std::string& text) override;
   void ShowInformation(const std::string& caption, const std::string& text) override;
   void OpenAddress(const std::string& address) override;
-  void TakeAnswer(const std::string& answer) override { answers_.push_back(answer); }
   void KeyChanged(int32_t key, bool down) override;
   bool KeyDirect(int32_t key) const override;
   bool NumLock() const override { return num_lock_; }
@@ -134,10 +139,8 @@ class CHeadlessFrontEnd final : public CDisplayFrontEnd {
 
  private:
   void Print(const std::string& text);
-  std::optional<std::string> TakeNextAnswer();
 
   CRuntime* runtime_ = nullptr;
-  std::vector<std::string> answers_;
   std::array<bool, 256> keys_{};
   bool num_lock_ = false;
 };

@@ -174,6 +174,12 @@ void CRuntime::ApplyScriptedInput() {
   while (const RInputEvent* e = input.script.TakeDue(step_count + 1)) ApplyInputEvent(*e);
 }
 
+void CRuntime::RecordAnswer(const std::string& answer) {
+  RInputEvent r = Ev(RInputEvent::kAnswer);
+  r.text = answer;
+  input.recorder.Record(r, step_count);
+}
+
 bool CRuntime::WaitForInput(const std::function<bool()>& done) {
   return front_->WaitForInput(*clock_, done, [this] {
     const RInputEvent* e = input.script.TakeNext();
@@ -243,7 +249,7 @@ void CRuntime::ApplyInputEvent(const RInputEvent& e) {
       }
       break;
     case RInputEvent::kAnswer:
-      front_->TakeAnswer(e.text);
+      front_->AddAnswer(e.text);
       break;
     case RInputEvent::kClose:
       CloseRequest();

@@ -77,6 +77,7 @@ class CInputScript {
   }
   // The next line whatever its step, taken; null at the end of the script.
   const RInputEvent* TakeNext() { return next_ < events_.size() ? &events_[next_++] : nullptr; }
+  bool Left() const { return next_ < events_.size(); }
 
  private:
   std::vector<RInputEvent> events_;

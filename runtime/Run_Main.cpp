@@ -249,7 +249,10 @@ void CRuntime::SpecialKeys() {
   const int32_t key = input.state.keyboard_lastkey;
   if (key == 112 && s.KeyF1) {
     input.state.keyboard_lastkey = 0;
-    front_->ShowInformation(res.game_information.caption, res.game_information.text);
+    if (show_information)
+      show_information();
+    else
+      front_->ShowInformation(res.game_information.caption, res.game_information.text);
     input.state.Clear();
   } else if (key == 27 && s.KeyEsc) {
     input.state.keyboard_lastkey = 0;
@@ -722,15 +725,23 @@ void CRuntime::Print(const std::string& text) {
 // ---------------------------------------------------------------- dialogs
 
 void CRuntime::ShowMessageDialog(const std::string& text) {
-  front_->ShowMessage(text);
+  if (window_dialog)
+    window_dialog({RDialogRequest::kMessage, text, {}});
+  else
+    front_->ShowMessage(text);
 }
 
 bool CRuntime::AskQuestionDialog(const std::string& text) {
-  return front_->AskQuestion(text);
+  if (!window_dialog) return front_->AskQuestion(text);
+  std::optional<std::string> a = window_dialog({RDialogRequest::kQuestion, text, "0"});
+  return a && *a == "1";
 }
 
 RValue CRuntime::AskValueDialog(const std::string& text, const RValue& default_value, bool number) {
-  const std::optional<std::string> a = front_->AskText(text);
+  const std::optional<std::string> a =
+      window_dialog ? window_dialog({number ? RDialogRequest::kNumber : RDialogRequest::kString,
+                                     text, ValueToString(default_value)})
+                    : front_->AskText(text);
   if (!a) return default_value;
   if (!number) return RValue(std::string_view(*a));
   double v = 0;

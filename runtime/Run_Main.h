@@ -218,6 +218,28 @@ class CRuntime final : public IScriptHost {
   void ShowMessageDialog(const std::string& text);
   bool AskQuestionDialog(const std::string& text);
   RValue AskValueDialog(const std::string& text, const RValue& default_value, bool number);
+  // A dialog of a window as the runtime asks for it. The dialog family draws it and gives
+  // the answer as text: "1" or "0" for a question, the typed text for a value, nothing when
+  // the dialog was cancelled. Without the hook the front end's message boxes are used.
+  struct RDialogRequest {
+    enum Kind { kMessage, kQuestion, kString, kNumber } kind = kMessage;
+    std::string text;
+    std::string default_answer;
+  };
+  std::function<std::optional<std::string>(const RDialogRequest&)> window_dialog;
+  // Shows the game information (F1); without the hook the front end's box, or the text
+  // printed headless.
+  std::function<void()> show_information;
+  // The input script's next line whatever its step (a modal dialog of a window reads the
+  // lines that come while it is open); false when the script has run out.
+  bool TakeScriptedInput(RInputEvent& e) {
+    const RInputEvent* next = input.script.TakeNext();
+    if (next) e = *next;
+    return next != nullptr;
+  }
+  bool ScriptedInputLeft() const { return input.script.Left(); }
+  // Records a dialog's answer for the current step, so a recorded session replays headless.
+  void RecordAnswer(const std::string& answer);
 
   // ---- instances ----
   // A new instance with its Create event; null when there is no room.

@@ -159,7 +159,8 @@ void CRuntime::BroadPhaseCollisionEvents() {
   CCollisionGrid grid;
   std::vector<uint32_t> candidates;
   const int32_t width = room_->settings.width, height = room_->settings.height;
-  for (const auto& [a, b] : collision_pairs_) {
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  for (const auto& [a, b] : lists->collision_pairs) {
     const size_t pa = room_->ObjectInstances(a).size();
     if (pa == 0 || room_->ObjectInstances(b).empty()) continue;
     grid.Build(room_->ObjectInstances(b), width, height);

@@ -13,6 +13,7 @@
 #include "runtime/Function_Collision.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Function_Interaction.h"
+#include "runtime/Function_Resource.h"
 #include "runtime/Function_Room_Draw.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Room_Draw.h"
@@ -72,6 +73,9 @@ void CRuntime::RegisterRuntime() {
       std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
   RegisterDrawActionFunctions(script, *this);
+  resource_functions_ = std::make_unique<CResourceFunctions>(*this);
+  RegisterResourceFunctions(script, *resource_functions_);
+  AddFamily(resource_functions_.get());
 }
 
 bool CRuntime::DefineConstants() {
@@ -478,7 +482,8 @@ void CRuntime::CollisionEvents() {
     BroadPhaseCollisionEvents();
     return;
   }
-  for (const auto& [a, b] : collision_pairs_) {
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  for (const auto& [a, b] : lists->collision_pairs) {
     const size_t pa = room_->ObjectInstances(a).size();
     for (size_t i = 0; i < pa; ++i) {
       if (i >= room_->ObjectInstances(a).size()) break;
@@ -496,7 +501,8 @@ void CRuntime::CollisionEvents() {
 }
 
 void CRuntime::Animate() {
-  const std::vector<int32_t>& listeners = EventList(kEvOther, kOtherAnimationEnd);
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  const std::vector<int32_t>& listeners = lists->List(kEvOther, kOtherAnimationEnd);
   const int32_t count = room_->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = room_->InstanceAt(i);

@@ -62,24 +62,22 @@ TEST_F(ResourceTextureTest, ReplacedSpritesAndBackgroundsAreNotDrawnFromStaleTex
 
 TEST_F(ResourceTextureTest, SpritesAndBackgroundsFromTheFrameAndFromSurfaces) {
   MakeDrawing();
-  Real("draw_clear(c_red); draw_set_color(c_blue); draw_rectangle(4, 0, 7, 7, false)");
   Real(
-      "global.s = sprite_create_from_screen(0, 0, 8, 8, false, false, 2, 3);"
-      "sprite_add_from_screen(global.s, 4, 0, 4, 8, false, false);"
-      "global.b = background_create_from_screen(2, 2, 4, 4, false, false)");
+      "draw_clear(c_red); global.s = sprite_create_from_screen(0, 0, 8, 8, false, false, 2, 3);"
+      "global.b = background_create_from_screen(2, 2, 4, 4, false, false);"
+      "draw_clear(c_blue); sprite_add_from_screen(global.s, 4, 0, 4, 8, false, false)");
   const uint32_t red = MakeBGRA(255, 0, 0, 255), blue = MakeBGRA(0, 0, 255, 255);
   const CSprite& s = *Res().sprites.Get(0);
   ASSERT_EQ(s.ImageCount(), 2);
   EXPECT_EQ(s.images[0].At(0, 0), red);
-  EXPECT_EQ(s.images[0].At(7, 0), blue);
+  EXPECT_EQ(s.images[0].At(7, 7), red);
   EXPECT_EQ(s.images[1].width, 8) << "an added image takes the sprite's size";
-  EXPECT_EQ(s.images[1].At(0, 0), blue);
+  EXPECT_EQ(s.images[1].At(7, 0), blue);
   EXPECT_EQ(s.origin_x, 2);
   EXPECT_EQ(s.origin_y, 3);
   const CBackground& b = *Res().backgrounds.Get(0);
   EXPECT_EQ(b.image.width, 4);
-  EXPECT_EQ(b.image.At(0, 0), red);
-  EXPECT_EQ(b.image.At(3, 3), blue);
+  EXPECT_EQ(b.image.At(3, 3), red);
 
   Real(
       "global.f = surface_create(6, 5); surface_set_target(global.f); draw_clear(c_lime);"

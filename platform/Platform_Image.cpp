@@ -1,6 +1,7 @@
 #include "platform/Platform_Image.h"
 
 #include <climits>
+#include <cstring>
 
 // The codecs are compiled into this file only, with internal linkage, so that no other part
 // of the program can clash with their symbols.
@@ -10,6 +11,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -51,6 +54,106 @@ bool decode_png(std::span<const uint8_t> file, int& w, int& h, std::vector<uint3
                 uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 3]) << 24;
   stbi_image_free(rgba);
   return true;
+}
+
+namespace {
+
+uint32_t PixelFromRgba(const stbi_uc* p) {
+  return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Skips a run of GIF data sub-blocks (each a length byte and that many bytes, ended by a
+// zero length); false when the file ends first.
+bool SkipGifSubBlocks(std::span<const uint8_t> f, size_t& pos) {
+  while (pos < f.size()) {
+    const size_t n = f[pos++];
+    if (n == 0) return true;
+    pos += n;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool image_size_plausible(size_t file_size, uint64_t pixel_bytes) {
+  if (pixel_bytes > kMaxDecodedImageBytes) return false;
+  if (pixel_bytes <= kImageFloorBytes) return true;
+  return pixel_bytes / kImageBytesPerFileByte <= file_size;
+}
+
+bool decode_image(std::span<const uint8_t> file, int& w, int& h, std::vector<uint32_t>& pixels) {
+  if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+  int iw = 0, ih = 0, channels = 0;
+  if (!stbi_info_from_memory(file.data(), int(file.size()), &iw, &ih, &channels)) return false;
+  if (iw < 1 || ih < 1 || !image_size_plausible(file.size(), uint64_t(iw) * uint64_t(ih) * 4))
+    return false;
+  stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &channels, 4);
+  if (!rgba) return false;
+  w = iw;
+  h = ih;
+  pixels.resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = PixelFromRgba(rgba + i * 4);
+  stbi_image_free(rgba);
+  return true;
+}
+
+int gif_frame_count(std::span<const uint8_t> f) {
+  if (f.size() < 13 ||
+      (std::memcmp(f.data(), "GIF87a", 6) != 0 && std::memcmp(f.data(), "GIF89a", 6) != 0))
+    return -1;
+  size_t pos = 13;
+  if (f[10] & 0x80) pos += 3 * (size_t(1) << ((f[10] & 7) + 1));
+  int frames = 0;
+  while (pos < f.size()) {
+    const uint8_t block = f[pos++];
+    if (block == 0x3B) return frames;
+    if (block == 0x21) {
+      ++pos;  // the extension's label
+      if (!SkipGifSubBlocks(f, pos)) return frames;
+    } else if (block == 0x2C) {
+      if (pos + 9 > f.size()) return frames;
+      const uint8_t flags = f[pos + 8];
+      pos += 9;
+      if (flags & 0x80) pos += 3 * (size_t(1) << ((flags & 7) + 1));
+      ++pos;  // the LZW code size
+      ++frames;
+      if (!SkipGifSubBlocks(f, pos)) return frames;
+    } else {
+      return -1;
+    }
+  }
+  return frames;
+}
+
+bool decode_gif_frames(std::span<const uint8_t> file, int& w, int& h,
+                       std::vector<std::vector<uint32_t>>& frames) {
+  if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+  const int count = gif_frame_count(file);
+  int iw = 0, ih = 0, channels = 0;
+  if (count < 1 || !stbi_info_from_memory(file.data(), int(file.size()), &iw, &ih, &channels))
+    return false;
+  // Every frame is composed on a canvas of the full size, so the canvas counts once a frame
+  // however small the frames themselves are.
+  if (iw < 1 || ih < 1 ||
+      !image_size_plausible(file.size(), uint64_t(iw) * uint64_t(ih) * 4 * uint64_t(count)))
+    return false;
+  int* delays = nullptr;
+  int z = 0;
+  stbi_uc* rgba =
+      stbi_load_gif_from_memory(file.data(), int(file.size()), &delays, &iw, &ih, &z, &channels, 4);
+  if (delays) STBI_FREE(delays);
+  if (!rgba) return false;
+  w = iw;
+  h = ih;
+  const size_t frame_pixels = size_t(w) * size_t(h);
+  frames.assign(size_t(z > 0 ? z : 0), {});
+  for (size_t k = 0; k < frames.size(); ++k) {
+    frames[k].resize(frame_pixels);
+    const stbi_uc* src = rgba + k * frame_pixels * 4;
+    for (size_t i = 0; i < frame_pixels; ++i) frames[k][i] = PixelFromRgba(src + i * 4);
+  }
+  stbi_image_free(rgba);
+  return !frames.empty();
 }
 
 }  // namespace bk

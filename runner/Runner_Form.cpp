@@ -10,6 +10,7 @@
 #include "resources/DataNew_Class.h"
 #include "runner/Runner.h"
 #include "runner/Runner_Error_Window.h"
+#include "runtime/Function_Resource.h"
 #include "runtime/Run_Display.h"
 #include "runtime/Run_Main.h"
 #include "script/Script_State.h"
@@ -114,6 +115,7 @@ bool Runner::MakeRuntime() {
   }
   runtime = std::make_unique<CRuntime>(game, *script, std::move(ro));
   RegisterSoundFunctions(*script, sound_data.get());
+  runtime->ResourceFunctions().sound = sound_data.get();
   AddFamilies();
   runtime->after_step = [this](int64_t microseconds) { sound->Advance(microseconds); };
   return true;

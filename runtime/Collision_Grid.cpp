@@ -159,7 +159,8 @@ void CRuntime::BroadPhaseCollisionEvents() {
   CCollisionGrid grid;
   std::vector<uint32_t> candidates;
   const int32_t width = rooms_.current->settings.width, height = rooms_.current->settings.height;
-  for (const auto& [a, b] : collision_pairs_) {
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  for (const auto& [a, b] : lists->collision_pairs) {
     const size_t pa = rooms_.current->ObjectInstances(a).size();
     if (pa == 0 || rooms_.current->ObjectInstances(b).empty()) continue;
     grid.Build(rooms_.current->ObjectInstances(b), width, height);

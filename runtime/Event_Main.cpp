@@ -209,11 +209,11 @@ std::string EventName(const GameResources& res, int32_t type, int32_t number) {
 }
 
 void CRuntime::BuildEventLists() {
+  auto built = std::make_shared<REventLists>();
   const int32_t objects = res.objects.Count();
   const int32_t triggers = int32_t(res.triggers.size());
   for (int32_t type = 0; type < kEventTypes; ++type) {
-    auto& lists = event_lists_[size_t(type)];
-    lists.clear();
+    auto& lists = built->lists[size_t(type)];
     const int32_t limit = ListLimit(type, triggers);
     if (limit < 0) continue;
     lists.resize(size_t(limit) + 1);
@@ -224,16 +224,22 @@ void CRuntime::BuildEventLists() {
   }
   // Unordered pairs (a <= b) where either object has a collision event with the other,
   // counting events with the other's ancestors, which its collisions also perform.
-  collision_pairs_.clear();
   for (int32_t a = 0; a < objects; ++a) {
     if (!res.objects.Exists(a)) continue;
     for (int32_t b = a; b < objects; ++b) {
       if (!res.objects.Exists(b)) continue;
       int32_t number = 0;
       if (FindCollisionEvent(a, b, number) >= 0 || FindCollisionEvent(b, a, number) >= 0)
-        collision_pairs_.emplace_back(a, b);
+        built->collision_pairs.emplace_back(a, b);
     }
   }
+  event_lists_ = std::move(built);
+  event_lists_dirty_ = false;
+}
+
+std::shared_ptr<const CRuntime::REventLists> CRuntime::EventLists() {
+  if (event_lists_dirty_) BuildEventLists();
+  return event_lists_;
 }
 
 int32_t CRuntime::FindCollisionEvent(int32_t object, int32_t other, int32_t& number) const {
@@ -251,9 +257,9 @@ int32_t CRuntime::FindCollisionEvent(int32_t object, int32_t other, int32_t& num
   return -1;
 }
 
-const std::vector<int32_t>& CRuntime::EventList(int32_t type, int32_t number) const {
+const std::vector<int32_t>& CRuntime::REventLists::List(int32_t type, int32_t number) const {
   if (type < 0 || type >= kEventTypes) return kNoObjects;
-  const auto& lists = event_lists_[size_t(type)];
+  const auto& lists = this->lists[size_t(type)];
   return uint32_t(number) < lists.size() ? lists[size_t(number)] : kNoObjects;
 }
 
@@ -340,7 +346,8 @@ void CRuntime::RunTimeLines() {
       inst->timeline_position += inst->timeline_speed;
       int32_t m = first_at_or_after(inst->timeline_position);
       for (int32_t k = h; k < m && !Pending(); ++k) RunTimeLineMoment(inst, inst, index, k);
-      if (ms[size_t(n - 1)].step < inst->timeline_position && inst->timeline_loop)
+      // The moments may have changed while they ran: read the last one again.
+      if (!ms.empty() && ms.back().step < inst->timeline_position && inst->timeline_loop)
         inst->timeline_position = 0;
     } else {
       auto last_at_or_before = [&](double pos) {
@@ -352,8 +359,8 @@ void CRuntime::RunTimeLines() {
       inst->timeline_position += inst->timeline_speed;
       int32_t m = last_at_or_before(inst->timeline_position);
       for (int32_t k = h; k > m && !Pending(); --k) RunTimeLineMoment(inst, inst, index, k);
-      if (inst->timeline_position < 0 && inst->timeline_loop)
-        inst->timeline_position = ms[size_t(n - 1)].step;
+      if (inst->timeline_position < 0 && inst->timeline_loop && !ms.empty())
+        inst->timeline_position = ms.back().step;
     }
     if (Pending()) return;
   }

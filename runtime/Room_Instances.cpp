@@ -29,6 +29,11 @@ CRunRoom::CRunRoom(const GameResources& resources, const CRoom& definition)
 }
 
 void CRunRoom::AppendToObjectLists(CInstance* inst) {
+  // Objects added while the game runs get their lists when their first instance comes.
+  if (by_object_.size() < size_t(resources_.objects.Count())) {
+    by_object_.resize(size_t(resources_.objects.Count()));
+    by_ancestor_.resize(size_t(resources_.objects.Count()));
+  }
   const int32_t count = int32_t(by_object_.size());
   int32_t o = inst->object_index;
   if (o < 0 || o >= count) return;

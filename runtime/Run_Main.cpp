@@ -13,6 +13,7 @@
 #include "runtime/Function_Collision.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Function_Interaction.h"
+#include "runtime/Function_Resource.h"
 #include "runtime/Function_Room_Draw.h"
 #include "runtime/Function_Save.h"
 #include "runtime/Instance_Collision.h"
@@ -77,6 +78,9 @@ void CRuntime::RegisterRuntime() {
       std::make_unique<RDrawState>(&game.resources, [this] { return front_->Graphics(); });
   RegisterGraphicsFunctions(script, *draw_state_);
   RegisterDrawActionFunctions(script, *this);
+  resource_functions_ = std::make_unique<CResourceFunctions>(*this);
+  RegisterResourceFunctions(script, *resource_functions_);
+  AddFamily(resource_functions_.get());
 }
 
 bool CRuntime::DefineConstants() {
@@ -494,7 +498,8 @@ void CRuntime::CollisionEvents() {
     BroadPhaseCollisionEvents();
     return;
   }
-  for (const auto& [a, b] : collision_pairs_) {
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  for (const auto& [a, b] : lists->collision_pairs) {
     const size_t pa = rooms_.current->ObjectInstances(a).size();
     for (size_t i = 0; i < pa; ++i) {
       if (i >= rooms_.current->ObjectInstances(a).size()) break;
@@ -512,7 +517,8 @@ void CRuntime::CollisionEvents() {
 }
 
 void CRuntime::Animate() {
-  const std::vector<int32_t>& listeners = EventList(kEvOther, kOtherAnimationEnd);
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  const std::vector<int32_t>& listeners = lists->List(kEvOther, kOtherAnimationEnd);
   const int32_t count = rooms_.current->InstanceCount();
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);

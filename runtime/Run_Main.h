@@ -33,6 +33,7 @@ namespace bk {
 class CCode;
 class CDynamicCode;
 class CGraphics;
+class CResourceFunctions;
 class CRuntime;
 struct RDrawState;
 struct RRoomDrawing;
@@ -128,6 +129,8 @@ class CRuntime final : public IScriptHost {
   // Views, drawing depth, transitions and tiles of the room drawing (Room_Draw.h).
   RRoomDrawing& RoomDrawing();
   IClock& Clock() { return *clock_; }
+  // The resource functions' family (its sound tables are set by the sound system's owner).
+  CResourceFunctions& ResourceFunctions() { return *resource_functions_; }
 
   // Called after each phase of a step with the phase's name (a debug channel; tests use it
   // to look at the state between phases).
@@ -248,10 +251,24 @@ class CRuntime final : public IScriptHost {
   CInstance* TemporaryRunInstance() { return temporary_.get(); }
 
   // ---- events (Event_Main.cpp) ----
+  // The per-event object lists and the collision pairs, as one record that is never changed
+  // once built: a walk holds the record it started with, so lists rebuilt while it runs (an
+  // event added by a script) never free what it reads.
+  struct REventLists {
+    std::array<std::vector<std::vector<int32_t>>, 12> lists;
+    std::vector<std::pair<int32_t, int32_t>> collision_pairs;
+    const std::vector<int32_t>& List(int32_t type, int32_t number) const;
+  };
   void BuildEventLists();
-  const std::vector<int32_t>& EventList(int32_t type, int32_t number) const;
-  const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() const {
-    return collision_pairs_;
+  // Objects, parents or events changed: the next reader rebuilds the lists, once however
+  // many changes came before it.
+  void EventListsChanged() { event_lists_dirty_ = true; }
+  std::shared_ptr<const REventLists> EventLists();
+  const std::vector<int32_t>& EventList(int32_t type, int32_t number) {
+    return EventLists()->List(type, number);
+  }
+  const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() {
+    return EventLists()->collision_pairs;
   }
   // The object in o's parent chain that has the event, or -1.
   int32_t FindEventObject(int32_t object, int32_t type, int32_t number) const;
@@ -356,13 +373,14 @@ class CRuntime final : public IScriptHost {
   std::unique_ptr<RDrawState> draw_state_;
   std::unique_ptr<CDynamicCode> dynamic_code_;  // execute_string's compiled units
   std::shared_ptr<RRoomDrawing> room_drawing_;
+  std::unique_ptr<CResourceFunctions> resource_functions_;
 
   RRoomStates rooms_;
   bool game_started_ = false;
   bool system_cursor_shown_ = true;
 
-  std::array<std::vector<std::vector<int32_t>>, 12> event_lists_;
-  std::vector<std::pair<int32_t, int32_t>> collision_pairs_;
+  std::shared_ptr<const REventLists> event_lists_ = std::make_shared<REventLists>();
+  bool event_lists_dirty_ = false;
 
   // The extension packages' functions in package, file and function order.
   struct RExtensionFunction {
@@ -392,7 +410,8 @@ class CRuntime final : public IScriptHost {
 template <class Visit>
 bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit) {
   if (!rooms_.current) return true;
-  for (int32_t o : EventList(type, number)) {
+  const std::shared_ptr<const REventLists> lists = EventLists();
+  for (int32_t o : lists->List(type, number)) {
     const size_t count = rooms_.current->ObjectInstances(o).size();
     for (size_t i = 0; i < count; ++i) {
       const auto& list = rooms_.current->ObjectInstances(o);

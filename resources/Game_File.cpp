@@ -13,10 +13,25 @@ std::optional<size_t> LocateGameFile(std::span<const uint8_t> file) {
     std::memcpy(&value, file.data() + pos, 4);
     return value == kGameMagic;
   };
-  if (magic_at(0)) return size_t(0);
+  // The magic number can also occur by chance in the runner's own code or data before the
+  // game: a candidate whose version is not ours gives way to a later one whose version is.
+  // Without one, the first candidate stands (and its version is reported as wrong).
+  auto ours_at = [&](size_t pos) {
+    if (file.size() - pos < 8) return false;
+    int32_t version;
+    std::memcpy(&version, file.data() + pos + 4, 4);
+    return version == kGameVersion;
+  };
+  std::optional<size_t> first;
+  auto candidate = [&](size_t pos) {
+    if (!magic_at(pos)) return false;
+    if (!first) first = pos;
+    return ours_at(pos);
+  };
+  if (candidate(0)) return size_t(0);
   for (size_t pos = kFirstCandidate; pos <= file.size(); pos += kCandidateStep)
-    if (magic_at(pos)) return pos;
-  return std::nullopt;
+    if (candidate(pos)) return pos;
+  return first;
 }
 
 namespace {

@@ -22,8 +22,11 @@ constexpr size_t kFirstCandidate = 1947840;
 constexpr size_t kCandidateStep = 10000;
 
 // The position of the magic number: the stream's start when it holds a bare game file,
-// otherwise the first candidate from 1947840 on in steps of 10000 that holds it.
-// A candidate from which four bytes cannot be read counts as no magic.
+// otherwise the first candidate from 1947840 on in steps of 10000 that holds it. A
+// candidate followed by another version than ours is passed over for a later one with ours
+// (the magic number may occur by chance in the program the game is appended to); without
+// such a later one it is the answer. A candidate from which four bytes cannot be read
+// counts as no magic.
 std::optional<size_t> LocateGameFile(std::span<const uint8_t> file);
 
 // Reads the obscured body from the stream's position and returns the plain body at 0.

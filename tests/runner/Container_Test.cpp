@@ -29,6 +29,23 @@ TEST(LocateGameFileTest, CandidatePositions) {
   EXPECT_FALSE(LocateGameFile(std::vector<uint8_t>(kFirstCandidate - 1, 0)));
 }
 
+// A program with the magic number in its own bytes at a candidate: the game appended after
+// it is still found; with no game of our version the first candidate stands.
+TEST(LocateGameFileTest, ChanceMagicBeforeTheGameIsPassedOver) {
+  const size_t second = kFirstCandidate + kCandidateStep, third = second + kCandidateStep;
+  std::vector<uint8_t> file = WithMagicAt(third + 100, second);
+  EXPECT_EQ(LocateGameFile(file), second);
+  int32_t magic = kGameMagic, version = kGameVersion;
+  std::memcpy(file.data() + third, &magic, 4);
+  std::memcpy(file.data() + third + 4, &version, 4);
+  EXPECT_EQ(LocateGameFile(file), third);
+  // A candidate with our version right at the start wins.
+  std::vector<uint8_t> bare = WithMagicAt(third + 100, 0);
+  std::memcpy(bare.data() + 4, &version, 4);
+  std::memcpy(bare.data() + third, &magic, 4);
+  EXPECT_EQ(LocateGameFile(bare), 0u);
+}
+
 TEST(ScrambleTest, RoundTripsForEveryLength) {
   std::mt19937 random(42);
   for (size_t length : {0u, 1u, 2u, 255u, 256u, 257u, 4352u, 4353u, 4609u, 1000003u}) {

@@ -86,8 +86,9 @@ bool PathStep(CInstance& inst, const RPathGeometry* geometry) {
         inst.path_speed = -inst.path_speed;
         break;
       default:
-        // Stopping leaves the instance at the end it reached.
-        position = forward ? 1 : 0;
+        // Stopping sets the position to the path's end whichever way the instance ran, so a
+        // backward run that stops is placed on the path's end point.
+        position = 1;
         inst.path_index = -1;
         break;
     }

@@ -39,7 +39,8 @@ TEST(PathFollow, EndActionsInBothDirectionsWithScaleAndOrientation) {
       {kPathReverse, 30, 0.95, 310, 500, -30, 0},
       {9, 30, 1, 300, 500, 30, -1},  // unknown actions stop
       // backwards from 1: the end is reached at -0.05
-      {kPathStop, -30, 0, 500, 500, -30, -1},
+      // stopping puts the instance at the path's end whichever way it ran
+      {kPathStop, -30, 1, 300, 500, -30, -1},
       {kPathRestart, -30, 0.95, 310, 500, -30, 0},
       {kPathContinue, -30, 0.95, 510, 700, -30, 0},
       {kPathReverse, -30, 0.05, 490, 500, 30, 0},
@@ -68,7 +69,7 @@ TEST(PathFollow, BackwardRunLandingExactlyOnTheStartEndsBackwards) {
   struct Case {
     int32_t endaction;
     double position, speed_after;
-  } cases[] = {{kPathRestart, 1, -25}, {kPathReverse, 0, 25}, {kPathStop, 0, -25}};
+  } cases[] = {{kPathRestart, 1, -25}, {kPathReverse, 0, 25}, {kPathStop, 1, -25}};
   for (const Case& k : cases) {
     CInstance inst(nullptr, 100001, -1, 0, 0);
     PathStart(inst, 0, &g, -25, k.endaction, true);

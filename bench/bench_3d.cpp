@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Bench_Support.h"
+#include "Bench_Video.h"
 #include "graphics/Graphics_3D_Model.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Matrix.h"
@@ -24,28 +24,6 @@ namespace {
 using namespace bk;
 
 constexpr int kWidth = 640, kHeight = 480, kTriangles = 100000, kDraws = 10, kSize = 8;
-
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
-
-std::unique_ptr<CVideoPlatform> open_video(benchmark::State& state) {
-  RPlatformOptions options;
-  options.headless = true;
-  std::string error;
-  auto video = open_video_platform(options, error);
-  if (!video) state.SkipWithError(("no OpenGL: " + error).c_str());
-  return video;
-}
-
-void record(benchmark::State& state, const std::string& key,
-            std::chrono::steady_clock::duration spent) {
-  const double seconds = std::chrono::duration<double>(spent).count();
-  const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  state.counters["fps"] = fps;
-  results()[key] = fps;
-}
 
 // Small triangles with normals scattered over the view, in one triangle-list primitive.
 std::vector<RModelRecord> model_records() {
@@ -70,7 +48,7 @@ std::vector<RModelRecord> model_records() {
 }
 
 void BM_ModelLitFogged(benchmark::State& state) {
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   CGraphicsDevice device;
   device.init_device(video->device.get(), nullptr, kWidth, kHeight, false);
@@ -102,14 +80,14 @@ void BM_ModelLitFogged(benchmark::State& state) {
     for (int i = 0; i < kDraws; ++i) model.draw(device, i * 2, 0, 0, 0, 0xFFFFFFFFu);
     benchmark::DoNotOptimize(device.get_pixel(0, 0));  // waits for the frame
   }
-  record(state, "model", std::chrono::steady_clock::now() - start);
+  bench::RecordFps(state, "model", std::chrono::steady_clock::now() - start);
   state.counters["draw_calls"] = double(video->device->draw_calls());
   model.release(video->device.get());
 }
 
 // The same number of triangles as quads of the instanced blitter.
 void BM_InstancedBlitter(benchmark::State& state) {
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   TBitmap32 image(kSize, kSize, 0xFFFFFFFFu);
   bench::CInstancedBlitter blitter;
@@ -129,7 +107,7 @@ void BM_InstancedBlitter(benchmark::State& state) {
   const std::vector<int> counts{n};
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(blitter.Frame(data, counts));
-  record(state, "blitter", std::chrono::steady_clock::now() - start);
+  bench::RecordFps(state, "blitter", std::chrono::steady_clock::now() - start);
 }
 
 BENCHMARK(BM_ModelLitFogged)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
@@ -141,7 +119,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double model = results()["model"], blitter = results()["blitter"];
+  const double model = bench::Results()["model"], blitter = bench::Results()["blitter"];
   if (model > 0 && blitter > 0)
     std::printf("\n3-D model frame / blitter frame (same triangles): %.2f (goal >= 0.5)\n",
                 model / blitter);

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Bench_Support.h"
+#include "Bench_Video.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Image_Draw.h"
 #include "graphics/Graphics_Texture.h"
@@ -50,28 +50,6 @@ TBitmap32 sprite_image(int k) {
   return b;
 }
 
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
-
-std::unique_ptr<CVideoPlatform> open_video(benchmark::State& state) {
-  RPlatformOptions options;
-  options.headless = true;
-  std::string error;
-  auto video = open_video_platform(options, error);
-  if (!video) state.SkipWithError(("no OpenGL: " + error).c_str());
-  return video;
-}
-
-void record(benchmark::State& state, const std::string& key,
-            std::chrono::steady_clock::duration spent) {
-  const double seconds = std::chrono::duration<double>(spent).count();
-  const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  state.counters["fps"] = fps;
-  results()[key] = fps;
-}
-
 std::string key_of(const char* kind, int n, bool rotate) {
   return std::string(kind) + (rotate ? " rotated " : " plain ") + std::to_string(n);
 }
@@ -80,7 +58,7 @@ std::string key_of(const char* kind, int n, bool rotate) {
 void BM_EngineSprites(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool rotate = state.range(1) != 0;
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   CGraphicsDevice device;
   device.init_device(video->device.get(), nullptr, kWidth, kHeight, false);
@@ -100,14 +78,14 @@ void BM_EngineSprites(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(device.get_pixel(0, 0));  // waits for the frame
   }
-  record(state, key_of("engine", n, rotate), std::chrono::steady_clock::now() - start);
+  bench::RecordFps(state, key_of("engine", n, rotate), std::chrono::steady_clock::now() - start);
 }
 
 // The limit: the instanced blitter of the benchmark support.
 void BM_InstancedBlitter(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool rotate = state.range(1) != 0;
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   std::vector<TBitmap32> images;
   std::vector<const uint32_t*> pixels;
@@ -131,7 +109,7 @@ void BM_InstancedBlitter(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(blitter.Frame(data, counts));
   }
-  record(state, key_of("blitter", n, rotate), std::chrono::steady_clock::now() - start);
+  bench::RecordFps(state, key_of("blitter", n, rotate), std::chrono::steady_clock::now() - start);
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
@@ -152,8 +130,8 @@ int main(int argc, char** argv) {
   std::printf("\nframes per second, engine / instanced blitter:\n");
   for (int n : {1000, 10000, 50000})
     for (bool rotate : {false, true}) {
-      const double e = results()[key_of("engine", n, rotate)],
-                   b = results()[key_of("blitter", n, rotate)];
+      const double e = bench::Results()[key_of("engine", n, rotate)],
+                   b = bench::Results()[key_of("blitter", n, rotate)];
       std::printf("  %6d sprites %-8s engine %8.1f  blitter %8.1f  ratio %.2f\n", n,
                   rotate ? "rotated" : "plain", e, b, b > 0 ? e / b : 0.0);
     }

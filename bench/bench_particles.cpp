@@ -7,12 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Bench_Support.h"
+#include "Bench_Video.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "particles/Particle_Draw.h"
@@ -28,11 +28,6 @@ namespace {
 using namespace bk;
 
 constexpr int kWidth = 640, kHeight = 480, kLive = 100000, kLife = 100;
-
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
 
 // A system at its steady state: kLive particles of a type that lives kLife steps, with
 // gravity and a two-colour change, each dying one leaving a short-lived particle behind.
@@ -68,27 +63,18 @@ struct RScene {
   }
 };
 
-std::unique_ptr<CVideoPlatform> open_video(benchmark::State& state) {
-  RPlatformOptions options;
-  options.headless = true;
-  std::string error;
-  auto video = open_video_platform(options, error);
-  if (!video) state.SkipWithError(("no OpenGL: " + error).c_str());
-  return video;
-}
-
 void BM_ParticleUpdate(benchmark::State& state) {
   RScene scene;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) scene.world.Update(*scene.system);
   const double seconds = bench::Seconds(start);
-  results()["update ms"] = seconds * 1000 / double(state.iterations());
-  results()["live"] = double(scene.system->particles.size());
+  bench::Results()["update ms"] = seconds * 1000 / double(state.iterations());
+  bench::Results()["live"] = double(scene.system->particles.size());
   state.counters["particles"] = double(scene.system->particles.size());
 }
 
 void BM_ParticleUpdateAndDraw(benchmark::State& state) {
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   CGraphicsDevice device;
   device.init_device(video->device.get(), nullptr, kWidth, kHeight, false);
@@ -105,14 +91,14 @@ void BM_ParticleUpdateAndDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(device.get_pixel(0, 0));  // waits for the frame
   }
   const double seconds = bench::Seconds(start);
-  results()["particles fps"] = double(state.iterations()) / seconds;
-  results()["drawn"] = double(scene.system->particles.size());
+  bench::Results()["particles fps"] = double(state.iterations()) / seconds;
+  bench::Results()["drawn"] = double(scene.system->particles.size());
 }
 
 // The same number of quads through the instanced blitter, at the particles' mean size (a
 // quarter of the 64 × 64 shape, as the sizes 0.1 to 0.3 give) with the flare's mask.
 void BM_ParticleBlitter(benchmark::State& state) {
-  auto video = open_video(state);
+  auto video = bench::OpenVideo(state);
   if (!video) return;
   RScene scene;
   const int n = int(scene.system->particles.size());
@@ -142,7 +128,7 @@ void BM_ParticleBlitter(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(blitter.Frame(data, counts));
   }
-  results()["blitter fps"] = double(state.iterations()) / bench::Seconds(start);
+  bench::Results()["blitter fps"] = double(state.iterations()) / bench::Seconds(start);
 }
 
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
@@ -155,7 +141,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  auto& r = results();
+  auto& r = bench::Results();
   std::printf("\n%.0f live particles: update %.2f ms a step\n", r["live"], r["update ms"]);
   std::printf("update and drawing %.1f frames/s, blitter %.1f frames/s (same quads), ratio %.2f\n",
               r["particles fps"], r["blitter fps"],

@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Bench_Support.h"
+#include "Bench_Video.h"
 #include "graphics/Graphics_Main.h"
 #include "platform/Platform_Video.h"
 #include "resources/Game_File.h"
@@ -26,11 +26,6 @@ namespace {
 constexpr int kTiles = 5000, kInstances = 5000, kObjects = 4, kSize = 32;
 constexpr int kRoomWidth = 1280, kRoomHeight = 960;
 constexpr int kQuadsPerFrame = kTiles + 2 * kInstances;
-
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
 
 bk::TBitmap32 Picture(int w, int h, int k) {
   bk::TBitmap32 b(w, h);
@@ -127,23 +122,13 @@ void BM_RoomFrame(benchmark::State& state) {
     rt.RunStep();
     benchmark::DoNotOptimize(g.device.get_pixel(0, 0));  // waits for the frame
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  state.counters["fps"] = fps;
-  results()["room"] = fps;
+  bench::RecordFps(state, "room", std::chrono::steady_clock::now() - start);
   rt.EndGame();
 }
 
 void BM_BlitterLimit(benchmark::State& state) {
-  bk::RPlatformOptions options;
-  options.headless = true;
-  std::string error;
-  auto video = bk::open_video_platform(options, error);
-  if (!video) {
-    state.SkipWithError(("no OpenGL: " + error).c_str());
-    return;
-  }
+  auto video = bench::OpenVideo(state);
+  if (!video) return;
   std::vector<bk::TBitmap32> images;
   std::vector<const uint32_t*> pixels;
   // The views show the room at half its size, so on the screen every quad is 16 × 16.
@@ -164,11 +149,7 @@ void BM_BlitterLimit(benchmark::State& state) {
   for (int k = 0; k < kObjects; ++k) counts.push_back(2 * kInstances / kObjects);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(blitter.Frame(data, counts));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double fps = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  state.counters["fps"] = fps;
-  results()["blitter"] = fps;
+  bench::RecordFps(state, "blitter", std::chrono::steady_clock::now() - start);
 }
 
 BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -180,7 +161,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double room = results()["room"], blitter = results()["blitter"];
+  const double room = bench::Results()["room"], blitter = bench::Results()["blitter"];
   std::printf("\n%d tiles and %d instances through two views (%d quads a frame):\n", kTiles,
               kInstances, kQuadsPerFrame);
   std::printf("  room frames %8.1f fps   instanced blitter %8.1f fps   ratio %.2f\n", room, blitter,

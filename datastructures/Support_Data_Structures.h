@@ -1,7 +1,8 @@
 // What every data structure kind shares: the comparison of two values under the settable
 // precision, the id table of a kind (lowest free id reused), and the pieces of the text
 // form: the record writer, a bounded record reader that never throws, and the strict
-// hexadecimal rendering of a record.
+// hexadecimal rendering of a record (an odd length or a character that is not a
+// hexadecimal digit of either case makes a text unreadable).
 //
 // Comparison: two reals are equal when they differ by at most the precision (with a
 // precision of 0, by at most 1e-12 of the smaller magnitude), strings compare byte-wise,
@@ -14,10 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "script/Variable_Class.h"
 #include "support/Support_Id_Table.h"
+#include "support/Support_Stream.h"
 
 namespace bk {
 
@@ -80,22 +81,21 @@ constexpr size_t kDSMinValueBytes = 16;
 // Builds a record: little-endian int32, double and values.
 class CDSWriter {
  public:
-  void Integer(int32_t v);
-  void Real(double v);
+  void Integer(int32_t v) { stream_.WriteInteger(v); }
+  void Real(double v) { stream_.WriteReal(v); }
   void Value(const RValue& v);
   // Two upper-case hexadecimal digits a byte.
-  std::string Hex() const;
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  std::string Hex() const { return StreamToHex(stream_); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  CStream stream_;
 };
 
 // Reads a record. Every read checks the bounds; after the first failure ok() is false and
 // every further read gives 0, so a reader checks ok() once at the end.
 class CDSReader {
  public:
-  explicit CDSReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit CDSReader(CStream stream) : stream_(std::move(stream)) {}
   int32_t Integer();
   double Real();
   // Kind 0 is a real (its string part is skipped), kind 1 a string; any other kind fails.
@@ -104,18 +104,14 @@ class CDSReader {
   // a negative or too large count fails and gives 0.
   int32_t Count(size_t item_bytes);
   bool ok() const { return ok_; }
-  size_t Remaining() const { return bytes_.size() - pos_; }
+  size_t Remaining() const { return stream_.Remaining(); }
 
  private:
-  bool Take(void* out, size_t n);
-  std::vector<uint8_t> bytes_;
-  size_t pos_ = 0;
+  // Whether n more bytes can be read; fails the reader when not.
+  bool Has(size_t n);
+  CStream stream_;
   bool ok_ = true;
 };
-
-// The bytes of a text form: pairs of hexadecimal digits of either case. An odd length or a
-// character that is not a hexadecimal digit gives nothing.
-std::optional<std::vector<uint8_t>> DecodeHex(std::string_view text);
 
 // A reader positioned after the kind code, or nothing when the text is not hexadecimal or
 // its first integer is not the code.

@@ -204,12 +204,17 @@ std::string StreamToHex(const CStream& stream) {
 }
 
 namespace {
-// A character that is not a hexadecimal digit counts as 0.
+// The value of a hexadecimal digit of either case, or -1.
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
+  return -1;
+}
+// The lenient reading counts a character that is not a digit as 0.
+int HexDigitOrZero(char c) {
+  const int d = HexDigit(c);
+  return d < 0 ? 0 : d;
 }
 
 // The tables of the seeded substitution: decode[first[i]] = i.
@@ -245,8 +250,24 @@ void HexToStream(CStream& stream, std::string_view text) {
   std::vector<uint8_t>& bytes = stream.Bytes();
   bytes.resize(text.size() / 2);
   for (size_t i = 0; i + 1 < text.size(); i += 2)
-    bytes[i / 2] = uint8_t(HexDigit(text[i]) << 4 | HexDigit(text[i + 1]));
+    bytes[i / 2] = uint8_t(HexDigitOrZero(text[i]) << 4 | HexDigitOrZero(text[i + 1]));
   stream.Seek(0);
+}
+
+bool HexToStreamStrict(CStream& stream, std::string_view text) {
+  stream.Clear();
+  if (text.size() % 2 != 0) return false;
+  std::vector<uint8_t>& bytes = stream.Bytes();
+  bytes.resize(text.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      stream.Clear();
+      return false;
+    }
+    bytes[i] = uint8_t(hi << 4 | lo);
+  }
+  return true;
 }
 
 void SeededDecode(CStream& stream, int32_t seed, int64_t start, int64_t length) {

@@ -84,6 +84,9 @@ std::vector<uint8_t> DeflateZlib(std::span<const uint8_t> input, int level = 6);
 // The whole stream as text, two upper-case hexadecimal digits a byte, and back.
 std::string StreamToHex(const CStream& stream);
 void HexToStream(CStream& stream, std::string_view text);
+// The strict reading: an odd length or a character that is not a hexadecimal digit of
+// either case gives false and leaves the stream empty.
+bool HexToStreamStrict(CStream& stream, std::string_view text);
 
 // The byte substitution derived from a 32-bit seed, applied in place to the range
 // [start, start+length) of the stream; a length below 1 means up to the end.

@@ -10,17 +10,12 @@ namespace {
 class DSLifecycle : public RuntimeTest {
  protected:
   int PlayWithFamily(int64_t frames) {
-    RRuntimeOptions o;
-    o.frames = frames;
-    o.seed = 1;
-    state = std::make_unique<ScriptState>();
-    state->log_path = (folder / "game_errors.log").string();
-    family = MakeDataStructureFamily(*state);
-    rt = std::make_unique<CRuntime>(game, *state, o);
-    rt->AddFamily(family.get());
-    rt->output = [this](const std::string& line) { out.push_back(line); };
-    EXPECT_TRUE(rt->PrepareCode());
-    return rt->RunGame();
+    return MakeWith(Options(frames),
+                    [this](CRuntime& r) {
+                      family = MakeDataStructureFamily(*state);
+                      r.AddFamily(family.get());
+                    })
+        .RunGame();
   }
   std::unique_ptr<CDataStructureFamily> family;
 };

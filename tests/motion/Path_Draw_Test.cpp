@@ -19,15 +19,7 @@ class MotionDraw : public RoomDrawTest {
   }
   // The game started with the display and the family, the frame cleared to black.
   void StartGame() {
-    RRuntimeOptions o;
-    o.seed = 1;
-    state = std::make_unique<ScriptState>();
-    state->log_path = (folder / "game_errors.log").string();
-    rt = std::make_unique<CRuntime>(game, *state, o);
-    family = std::make_unique<CMotionFamily>(*rt);
-    family->Register();
-    rt->AddFamily(family.get());
-    ASSERT_TRUE(rt->PrepareCode());
+    MakeWithFamily(family, Options());
     rt->SetFrontEnd(display.get());
     rt->StartGame();
     rt->DrawRoom();

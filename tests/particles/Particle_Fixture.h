@@ -29,22 +29,7 @@ class ParticleGameTest : public RoomDrawTest {
   }
 
   // As Make, with the particle functions registered before any code compiles.
-  CRuntime& MakeGame(int64_t frames = -1) {
-    RRuntimeOptions o;
-    o.frames = frames;
-    o.seed = 1;
-    rt.reset();
-    family.reset();
-    state = std::make_unique<ScriptState>();
-    state->log_path = (folder / "game_errors.log").string();
-    rt = std::make_unique<CRuntime>(game, *state, o);
-    rt->output = [this](const std::string& line) { out.push_back(line); };
-    family = std::make_unique<CParticleFamily>(*rt);
-    family->Register();
-    rt->AddFamily(family.get());
-    EXPECT_TRUE(rt->PrepareCode());
-    return *rt;
-  }
+  CRuntime& MakeGame(int64_t frames = -1) { return MakeWithFamily(family, Options(frames)); }
   // The game started (with the display when one is open): the first room is entered.
   CRuntime& StartGame() {
     MakeGame();

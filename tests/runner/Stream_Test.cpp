@@ -124,6 +124,14 @@ TEST(StreamPrimitives, HexForm) {
   HexToStream(back, "00ab7F1");  // the odd last character is ignored
   EXPECT_EQ(back.Bytes(), (std::vector<uint8_t>{0x00, 0xAB, 0x7F}));
   EXPECT_EQ(back.Position(), 0u);
+
+  // The strict form reads both cases and refuses an odd length or a stray character.
+  EXPECT_TRUE(HexToStreamStrict(back, "00ab7F"));
+  EXPECT_EQ(back.Bytes(), (std::vector<uint8_t>{0x00, 0xAB, 0x7F}));
+  for (const char* bad : {"00ab7F1", "0G", "0 "}) {
+    EXPECT_FALSE(HexToStreamStrict(back, bad)) << bad;
+    EXPECT_EQ(back.Size(), 0u) << bad;
+  }
 }
 
 TEST(SeededDecodeTest, IsInverseOfEncodeAndKeepsZero) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,19 +66,37 @@ class RuntimeTest : public ::testing::Test {
     return Res().sprites.Count() - 1;
   }
 
-  // Makes the runtime and prepares the code; the game does not start yet.
-  CRuntime& Make(int64_t frames = -1) {
+  // The options a test runtime starts from: seeded, `frames` steps, the test's input.
+  RRuntimeOptions Options(int64_t frames = -1) const {
     RRuntimeOptions o;
     o.frames = frames;
     o.seed = 1;
     o.input = input;
+    return o;
+  }
+  // Makes the runtime with a fresh language state and prepares the code; the game does not
+  // start yet. `families`, when given, makes and registers the test's function families
+  // before any code compiles (the previous runtime is gone by then).
+  CRuntime& MakeWith(const RRuntimeOptions& o,
+                     const std::function<void(CRuntime&)>& families = {}) {
     rt.reset();
     state = std::make_unique<ScriptState>();
     state->log_path = (folder / "game_errors.log").string();
     rt = std::make_unique<CRuntime>(game, *state, o);
     rt->output = [this](const std::string& line) { out.push_back(line); };
+    if (families) families(*rt);
     EXPECT_TRUE(rt->PrepareCode());
     return *rt;
+  }
+  CRuntime& Make(int64_t frames = -1) { return MakeWith(Options(frames)); }
+  // As MakeWith, with one family that is made from the runtime and registers itself.
+  template <class Family>
+  CRuntime& MakeWithFamily(std::unique_ptr<Family>& family, const RRuntimeOptions& o) {
+    return MakeWith(o, [&family](CRuntime& r) {
+      family = std::make_unique<Family>(r);
+      family->Register();
+      r.AddFamily(family.get());
+    });
   }
   // Runs the whole game for `frames` steps; returns the exit status.
   int Play(int64_t frames) { return Make(frames).RunGame(); }

@@ -34,23 +34,16 @@ class SystemTest : public RuntimeTest {
 
   // Makes the runtime with the family; `secure` sets secure mode for the run.
   CRuntime& MakeSystem(bool secure = false, RSystemOptions options = {}) {
-    RRuntimeOptions o;
-    o.seed = 1;
+    RRuntimeOptions o = Options();
     o.secure_mode = secure;
     o.temp_directory = (folder / "temp").string();
     std::filesystem::create_directories(folder / "temp");
-    family.reset();
-    rt.reset();
-    state = std::make_unique<ScriptState>();
-    state->log_path = (folder / "game_errors.log").string();
-    rt = std::make_unique<CRuntime>(game, *state, o);
-    rt->output = [this](const std::string& line) { out.push_back(line); };
-    family = std::make_unique<CSystemFamily>(
-        *rt, std::move(options), std::make_unique<platform::CRegistry>(folder / "registry"));
-    RegisterSystemFunctions(*state, family.get());
-    rt->AddFamily(family.get());
-    EXPECT_TRUE(rt->PrepareCode());
-    return *rt;
+    return MakeWith(o, [&](CRuntime& r) {
+      family = std::make_unique<CSystemFamily>(
+          r, std::move(options), std::make_unique<platform::CRegistry>(folder / "registry"));
+      RegisterSystemFunctions(*state, family.get());
+      r.AddFamily(family.get());
+    });
   }
 
   // Runs code and returns its result; the error it reported, if any, is in Error().

@@ -7,22 +7,7 @@ set -u
 build=$1
 source_dir=$2
 game_dir="$source_dir/tests/data/ui/dialog_game"
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1 (expected '$2', got '$3')"
-    failures=$((failures + 1))
-  fi
-}
+source "$source_dir/tests/cli/lib/cli_common.sh"
 
 "$build/bkpack" "$game_dir" -o "$work/game.bin" --bare --seed 3 > /dev/null
 check "the dialog game packs" 0 $?
@@ -44,23 +29,10 @@ check "the frame is the reference" same \
 
 if ! command -v Xvfb > /dev/null; then
   echo "skipped: Xvfb is not installed"
-  [ "$failures" -eq 0 ]
+  cli_finish
   exit
 fi
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 300); do
-  number=$(tr -d '[:space:]' < "$work/display")
-  if [ -n "$number" ]; then display=":$number"; break; fi
-  kill -0 "$xvfb_pid" 2> /dev/null || break
-  sleep 0.1
-done
-[ -z "$display" ] && xvfb_pid=""
-if [ -z "$xvfb_pid" ]; then
-  echo "FAILED: no virtual display could be started"
-  exit 1
-fi
+start_virtual_display
 
 DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
   timeout -s KILL 100 "$build/bkrun" --frames 6 --input "$game_dir/input.txt" \
@@ -76,4 +48,4 @@ check "the answers are recorded" "3 answer Bob|3 answer 1" \
 check "the window's frame is the reference" same \
   "$(cmp -s "$game_dir/reference.png" "$work/window.png" && echo same)"
 
-[ "$failures" -eq 0 ]
+cli_finish

@@ -8,41 +8,9 @@ if ! command -v Xvfb > /dev/null; then
   echo "skipped: Xvfb is not installed"
   exit 0
 fi
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1 (expected '$2', got '$3')"
-    failures=$((failures + 1))
-  fi
-}
+source "$source_dir/tests/cli/lib/cli_common.sh"
 
-# Xvfb picks a free display itself and writes its number once it accepts connections, so a
-# loaded machine or a stale socket of an earlier server cannot make the run start too early.
-# Without -noreset the server resets when its last client leaves and refuses connections
-# meanwhile, and the video start-up opens and closes a first connection just before the real one.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 300); do
-  number=$(tr -d '[:space:]' < "$work/display")
-  if [ -n "$number" ]; then display=":$number"; break; fi
-  kill -0 "$xvfb_pid" 2> /dev/null || break
-  sleep 0.1
-done
-[ -z "$display" ] && xvfb_pid=""
-if [ -z "$xvfb_pid" ]; then
-  echo "FAILED: no virtual display could be started"
-  exit 1
-fi
+start_virtual_display
 
 "$build/bkpack" "$source_dir/examples/demo" -o "$work/game.bin" --bare --seed 3 > /dev/null
 check "the demo packs" 0 $?
@@ -66,4 +34,4 @@ check "the recording replays headless" 0 $?
 check "to the same output" same "$(cmp -s "$work/window.out" "$work/headless.out" && echo same)"
 check "and the same frame" same "$(cmp -s "$work/window.png" "$work/headless.png" && echo same)"
 
-[ "$failures" -eq 0 ]
+cli_finish

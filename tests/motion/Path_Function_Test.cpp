@@ -5,20 +5,14 @@
 #include "motion/Motion_Fixture.h"
 #include "resources/Action_Class.h"
 #include "script/Code_Function.h"
+#include "support/Action_Call.h"
 
 namespace bk {
 namespace {
 
 using PathFunctions = MotionGameTest;
 
-CAction Call(const std::string& function, std::vector<std::string> args) {
-  CAction a;
-  a.execution_type = kExecuteFunction;
-  a.function_name = function;
-  a.argument_count = int32_t(args.size());
-  for (size_t i = 0; i < args.size(); ++i) a.arguments[i] = args[i];
-  return a;
-}
+using test::Call;
 
 TEST_F(PathFunctions, EveryFunctionIsRegisteredWithItsArgumentCount) {
   StartGame();

@@ -3,6 +3,7 @@
 #include "Runtime_Fixture.h"
 #include "graphics/Function_Graphics.h"
 #include "script/Function_Misc.h"
+#include "support/Action_Call.h"
 
 namespace bk {
 namespace {
@@ -15,14 +16,7 @@ CAction Kind(int32_t kind) {
   a.kind = kind;
   return a;
 }
-CAction Call(const std::string& function, std::vector<std::string> args) {
-  CAction a;
-  a.execution_type = kExecuteFunction;
-  a.function_name = function;
-  a.argument_count = int32_t(args.size());
-  for (size_t i = 0; i < args.size(); ++i) a.arguments[i] = args[i];
-  return a;
-}
+using test::Call;
 CAction If(const std::string& expr, bool not_flag = false) {
   CAction a = Call("action_if", {expr});
   a.is_question = true;
@@ -191,7 +185,9 @@ TEST_F(ActionTest, SpriteColourFontCursorAndWebpageActions) {
     ASSERT_GE(action.function, 0) << c.function;
     rt->RunAction(self, self, action);
     EXPECT_EQ(ValueToString(Exec(c.check, self)), c.expected) << c.function;
-    if (std::string(c.function) == "action_set_cursor") EXPECT_FALSE(rt->SystemCursorShown());
+    if (std::string(c.function) == "action_set_cursor") {
+      EXPECT_FALSE(rt->SystemCursorShown());
+    }
   }
   EXPECT_EQ(out.back(), "https://example.com/a b;c");
   // The older font action takes the font as the newer one does.

@@ -40,30 +40,10 @@ void F_object_name(const RFunctionCall& c, RValue& r) {
 void F_object_exists(const RFunctionCall& c, RValue& r) {
   r.SetBool(ObjectAt(c, 0) != nullptr);
 }
-template <int32_t (*Get)(const CObject&)>
+// A field of the object, as a number.
+template <auto Field>
 void F_object_get(const RFunctionCall& c, RValue& r) {
-  if (const CObject* o = ObjectAt(c, 0)) r.SetReal(Get(*o));
-}
-int32_t Sprite(const CObject& o) {
-  return o.sprite;
-}
-int32_t Solid(const CObject& o) {
-  return o.solid;
-}
-int32_t Visible(const CObject& o) {
-  return o.visible;
-}
-int32_t Depth(const CObject& o) {
-  return o.depth;
-}
-int32_t Persistent(const CObject& o) {
-  return o.persistent;
-}
-int32_t Mask(const CObject& o) {
-  return o.mask;
-}
-int32_t Parent(const CObject& o) {
-  return o.parent;
+  if (const CObject* o = ObjectAt(c, 0)) r.SetReal(double(o->*Field));
 }
 void F_object_is_ancestor(const RFunctionCall& c, RValue& r) {
   r.SetBool(IsAncestor(Res(c), Int(c, 0), Int(c, 1)));
@@ -178,13 +158,13 @@ constexpr RFunctionRow kRows[] = {
     {"object_name", 1, F_object_name},
     {"object_exists", 1, F_object_exists},
     {"object_get_name", 1, F_object_name},
-    {"object_get_sprite", 1, F_object_get<Sprite>},
-    {"object_get_solid", 1, F_object_get<Solid>},
-    {"object_get_visible", 1, F_object_get<Visible>},
-    {"object_get_depth", 1, F_object_get<Depth>},
-    {"object_get_persistent", 1, F_object_get<Persistent>},
-    {"object_get_mask", 1, F_object_get<Mask>},
-    {"object_get_parent", 1, F_object_get<Parent>},
+    {"object_get_sprite", 1, F_object_get<&CObject::sprite>},
+    {"object_get_solid", 1, F_object_get<&CObject::solid>},
+    {"object_get_visible", 1, F_object_get<&CObject::visible>},
+    {"object_get_depth", 1, F_object_get<&CObject::depth>},
+    {"object_get_persistent", 1, F_object_get<&CObject::persistent>},
+    {"object_get_mask", 1, F_object_get<&CObject::mask>},
+    {"object_get_parent", 1, F_object_get<&CObject::parent>},
     {"object_is_ancestor", 2, F_object_is_ancestor},
     {"object_set_sprite", 2, F_object_set_sprite},
     {"object_set_solid", 2, F_object_set_solid},

@@ -134,24 +134,10 @@ void F_font_exists(const RFunctionCall& c, RValue& r) {
 void F_font_get_fontname(const RFunctionCall& c, RValue& r) {
   if (const CFont* f = FontAt(c, 0)) r.SetString(f->font_name);
 }
-template <int32_t (*Get)(const CFont&)>
+// A field of the font, as a number.
+template <auto Field>
 void F_font_get(const RFunctionCall& c, RValue& r) {
-  if (const CFont* f = FontAt(c, 0)) r.SetReal(Get(*f));
-}
-int32_t Size(const CFont& f) {
-  return f.size;
-}
-int32_t Bold(const CFont& f) {
-  return f.bold;
-}
-int32_t Italic(const CFont& f) {
-  return f.italic;
-}
-int32_t First(const CFont& f) {
-  return f.first;
-}
-int32_t Last(const CFont& f) {
-  return f.last;
+  if (const CFont* f = FontAt(c, 0)) r.SetReal(double(f->*Field));
 }
 
 // A font rendered from the system font of this name, size and style for first..last.
@@ -302,11 +288,11 @@ constexpr RFunctionRow kRows[] = {
     {"font_exists", 1, F_font_exists},
     {"font_get_name", 1, F_font_name},
     {"font_get_fontname", 1, F_font_get_fontname},
-    {"font_get_size", 1, F_font_get<Size>},
-    {"font_get_bold", 1, F_font_get<Bold>},
-    {"font_get_italic", 1, F_font_get<Italic>},
-    {"font_get_first", 1, F_font_get<First>},
-    {"font_get_last", 1, F_font_get<Last>},
+    {"font_get_size", 1, F_font_get<&CFont::size>},
+    {"font_get_bold", 1, F_font_get<&CFont::bold>},
+    {"font_get_italic", 1, F_font_get<&CFont::italic>},
+    {"font_get_first", 1, F_font_get<&CFont::first>},
+    {"font_get_last", 1, F_font_get<&CFont::last>},
     {"font_add", 6, F_font_add},
     {"font_replace", 7, F_font_replace},
     {"font_add_sprite", 4, F_font_add_sprite},

@@ -143,6 +143,12 @@ void MergeMask(TMask& mask, const TMask& other) {
   mask.bbox.bottom = std::max(mask.bbox.bottom, other.bbox.bottom);
   int32_t width = std::min(mask.width, other.width);
   int32_t height = std::min(mask.height, other.height);
+  if (mask.height == other.height) {
+    // Columns of the same height line up: one pass over the common columns.
+    const size_t cells = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    for (size_t i = 0; i < cells; ++i) mask.bits[i] |= other.bits[i];
+    return;
+  }
   for (int32_t x = 0; x < width; ++x)
     for (int32_t y = 0; y < height; ++y)
       if (other.At(x, y)) mask.Set(x, y, true);

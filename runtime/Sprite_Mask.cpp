@@ -8,12 +8,15 @@ namespace bk {
 TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRect manual_box,
                 MaskBoxMode box_mode) {
   TMask mask;
-  if (!image || image->width <= 0 || image->height <= 0) return mask;
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->pixels.size() != size_t(image->width) * size_t(image->height))
+    return mask;
   const int32_t w = image->width, h = image->height;
   mask.width = w;
   mask.height = h;
   mask.bits.assign(size_t(w) * size_t(h), 0);
-  auto solid = [&](int32_t x, int32_t y) { return int32_t(image->At(x, y) >> 24) > tolerance; };
+  const int32_t above = std::clamp(tolerance, -1, 255);
+  const auto solid = [above](uint32_t p) { return int32_t(p >> 24) > above; };
 
   RRect& box = mask.bbox;
   switch (box_mode) {
@@ -28,21 +31,32 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
       break;
     default:
       box = {w - 1, h - 1, 0, 0};
-      for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < h; ++y)
-          if (solid(x, y)) {
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
+      // Row by row through the image; a precise mask takes its bits on the same pass, since
+      // every solid pixel lies inside the box it makes.
+      for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* row = image->pixels.data() + size_t(y) * size_t(w);
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < w; ++x)
+          if (solid(row[x])) {
+            if (first < 0) first = x;
+            last = x;
+            if (shape == kMaskPrecise) mask.bits[size_t(x) * size_t(h) + size_t(y)] = 1;
           }
+        if (first < 0) continue;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+      if (shape == kMaskPrecise) return mask;
   }
 
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   const double rx = cx - box.left + 0.5, ry = cy - box.top + 0.5;
   if ((shape == kMaskDisk || shape == kMaskDiamond) && !(rx > 0 && ry > 0)) return mask;
-  for (int32_t x = box.left; x <= box.right; ++x) {
-    for (int32_t y = box.top; y <= box.bottom; ++y) {
+  for (int32_t y = box.top; y <= box.bottom; ++y) {
+    const uint32_t* row = image->pixels.data() + size_t(y) * size_t(w);
+    for (int32_t x = box.left; x <= box.right; ++x) {
       bool bit;
       switch (shape) {
         case kMaskRectangle:
@@ -57,7 +71,7 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
           bit = std::abs(x - cx) / rx + std::abs(y - cy) / ry < 1;
           break;
         default:
-          bit = solid(x, y);
+          bit = solid(row[x]);
       }
       if (bit) mask.Set(x, y, true);
     }

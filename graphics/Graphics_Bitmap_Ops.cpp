@@ -22,6 +22,21 @@ std::optional<TBitmap32> DecodePngFile(std::span<const uint8_t> file) {
 }
 
 namespace {
+// out[i] = value(i) for i from 0 to n - 1, in blocks of a fixed size whose values are all
+// worked out before any is stored: the compiler then works on a whole block at once with
+// vector instructions, where a plain loop would go one pixel at a time.
+template <class T, class F>
+void FillEach(T* out, size_t n, F value) {
+  constexpr size_t kBlock = 8;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    T block[kBlock];
+    for (size_t k = 0; k < kBlock; ++k) block[k] = value(i + k);
+    for (size_t k = 0; k < kBlock; ++k) out[i + k] = block[k];
+  }
+  for (; i < n; ++i) out[i] = value(i);
+}
+
 int channel(uint32_t p, int shift) {
   return int(p >> shift & 0xFF);
 }
@@ -37,8 +52,9 @@ void replace_color(TBitmap32& bitmap, uint32_t old_color, int tolerance, uint32_
   if (tolerance == 0) {
     // Exact matches only: one comparison of the channels that count.
     const uint32_t channels = with_alpha ? 0xFFFFFFFFu : 0x00FFFFFFu, key = old_color & channels;
-    for (uint32_t& p : bitmap.pixels)
-      if ((p & channels) == key) p = (p & keep) | put;
+    const auto replace = [&](uint32_t p) { return (p & channels) == key ? (p & keep) | put : p; };
+    uint32_t* p = bitmap.pixels.data();
+    FillEach(p, bitmap.pixels.size(), [&](size_t i) { return replace(p[i]); });
     return;
   }
   for (uint32_t& p : bitmap.pixels) {
@@ -79,34 +95,34 @@ void smooth_edges(TBitmap32& bitmap) {
   // loses 32 n times while it has 32 to lose: min(n, alpha / 32) times 32 in one go. Which
   // pixels are transparent is noted for each row before any pixel near it changes: three
   // rows of marks in turn, and their sums down each column with a column of 0 on each side.
-  std::vector<uint8_t> marks(size_t(w) * 3, 0);
-  std::vector<uint8_t> column(size_t(w) + 2, 0);
+  // Everything is 32 bits wide so that the compiler can work on several pixels at once.
+  const size_t width = size_t(w);
+  std::vector<int32_t> marks(width * 3, 0), column(width + 2, 0);
+  const std::vector<int32_t> none(width, 0);
   uint32_t* pixels = bitmap.pixels.data();
+  const auto marks_of = [&](int y) { return &marks[size_t(y % 3) * width]; };
   const auto mark_row = [&](int y) {
-    uint8_t* m = &marks[size_t(y % 3) * size_t(w)];
-    const uint32_t* row = pixels + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x) m[x] = row[x] < 0x01000000u;
+    int32_t* m = marks_of(y);
+    const uint32_t* row = pixels + size_t(y) * width;
+    FillEach(m, width, [&](size_t x) { return int32_t(row[x] >> 24 == 0); });
   };
-  const std::vector<uint8_t> none(size_t(w), 0);
   mark_row(0);
   for (int y = 0; y < h; ++y) {
     if (y + 1 < h) mark_row(y + 1);
-    const uint8_t* up = y > 0 ? &marks[size_t((y - 1) % 3) * size_t(w)] : none.data();
-    const uint8_t* mid = &marks[size_t(y % 3) * size_t(w)];
-    const uint8_t* down = y + 1 < h ? &marks[size_t((y + 1) % 3) * size_t(w)] : none.data();
-    uint8_t* sums = column.data() + 1;
-    unsigned any = 0;
-    for (int x = 0; x < w; ++x) {
-      sums[x] = uint8_t(up[x] + mid[x] + down[x]);
-      any |= sums[x];
-    }
+    const int32_t* up = y > 0 ? marks_of(y - 1) : none.data();
+    const int32_t* mid = marks_of(y);
+    const int32_t* down = y + 1 < h ? marks_of(y + 1) : none.data();
+    int32_t* sums = column.data() + 1;
+    FillEach(sums, width, [&](size_t x) { return up[x] + mid[x] + down[x]; });
+    int32_t any = 0;
+    for (size_t x = 0; x < width; ++x) any |= sums[x];
     if (!any) continue;
-    uint32_t* row = pixels + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t n = uint32_t(sums[x - 1] + sums[x] + sums[x + 1]);
-      const uint32_t a = row[x] >> 24, steps = std::min(n, a >> 5);
-      row[x] -= steps << 29;  // 32 of alpha
-    }
+    uint32_t* row = pixels + size_t(y) * width;
+    FillEach(row, width, [&](size_t x) {
+      const int32_t n = sums[x - 1] + sums[x] + sums[x + 1];
+      const int32_t steps = std::min(n, int32_t(row[x] >> 29));  // alpha / 32
+      return row[x] - (uint32_t(steps) << 29);                   // 32 of alpha each
+    });
   }
 }
 
@@ -115,27 +131,42 @@ void bleed_colors(TBitmap32& bitmap) {
   // transparent one may take its colour from, and every alpha looked at, is as it was.
   const int w = bitmap.width, h = bitmap.height;
   if (w < 1 || h < 1 || bitmap.pixels.size() != size_t(w) * size_t(h)) return;
+  const std::vector<uint32_t> outside(size_t(w), 0);  // above the top row, below the bottom
   uint32_t* pixels = bitmap.pixels.data();
   const auto visible = [](uint32_t p) { return p >= 0x01000000u; };
   for (int y = 0; y < h; ++y) {
     uint32_t* row = pixels + size_t(y) * size_t(w);
-    const uint32_t* up = y > 0 ? row - w : nullptr;
-    const uint32_t* down = y + 1 < h ? row + w : nullptr;
-    for (int x = 0; x < w; ++x) {
-      if (visible(row[x])) continue;
+    const uint32_t* up = y > 0 ? row - w : outside.data();
+    const uint32_t* down = y + 1 < h ? row + w : outside.data();
+    const auto bleed = [&](int x) {
+      if (visible(row[x])) return;
       uint32_t from;
       if (x > 0 && visible(row[x - 1]))
         from = row[x - 1];
       else if (x + 1 < w && visible(row[x + 1]))
         from = row[x + 1];
-      else if (up && visible(up[x]))
+      else if (visible(up[x]))
         from = up[x];
-      else if (down && visible(down[x]))
+      else if (visible(down[x]))
         from = down[x];
       else
-        continue;
+        return;
       row[x] = from & 0x00FFFFFFu;
+    };
+    // Inside the row, blocks of pixels that are all visible, or transparent with no visible
+    // neighbour, are passed over after one look at the whole block.
+    constexpr int kBlock = 8;
+    bleed(0);
+    int x = 1;
+    for (; x + kBlock < w; x += kBlock) {
+      uint32_t work = 0;
+      for (int k = x; k < x + kBlock; ++k)
+        work |= uint32_t(row[k] >> 24 == 0) &
+                uint32_t((row[k - 1] | row[k + 1] | up[k] | down[k]) >> 24 != 0);
+      if (work)
+        for (int k = x; k < x + kBlock; ++k) bleed(k);
     }
+    for (; x < w; ++x) bleed(x);
   }
 }
 

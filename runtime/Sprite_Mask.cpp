@@ -1,9 +1,39 @@
 #include "runtime/Sprite_Mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace bk {
+
+namespace {
+
+// The automatic box of the pixels whose alpha is above `above`, and with `bits` those pixels
+// themselves, set in the column-by-column mask. The image is read row by row, in order;
+// each row is searched from both ends for its first and last solid pixel, and only the
+// part between them is looked at pixel by pixel.
+void ScanSolid(const TBitmap32& image, int32_t above, RRect& box, uint8_t* bits) {
+  const int32_t w = image.width, h = image.height;
+  const auto solid = [above](uint32_t p) { return int32_t(p >> 24) > above; };
+  box = {w - 1, h - 1, 0, 0};
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* row = image.pixels.data() + size_t(y) * size_t(w);
+    int32_t first = 0, last = w - 1;
+    while (first < w && !solid(row[first])) ++first;
+    if (first == w) continue;
+    while (!solid(row[last])) --last;
+    box.left = std::min(box.left, first);
+    box.right = std::max(box.right, last);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+    if (bits)
+      for (int32_t x = first; x <= last; ++x)
+        bits[size_t(x) * size_t(h) + size_t(y)] = solid(row[x]) ? 1 : 0;
+  }
+}
+
+}  // namespace
 
 TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRect manual_box,
                 MaskBoxMode box_mode) {
@@ -30,24 +60,7 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
       box.bottom = std::clamp(manual_box.bottom, 0, h - 1);
       break;
     default:
-      box = {w - 1, h - 1, 0, 0};
-      // Row by row through the image; a precise mask takes its bits on the same pass, since
-      // every solid pixel lies inside the box it makes.
-      for (int32_t y = 0; y < h; ++y) {
-        const uint32_t* row = image->pixels.data() + size_t(y) * size_t(w);
-        int32_t first = -1, last = -1;
-        for (int32_t x = 0; x < w; ++x)
-          if (solid(row[x])) {
-            if (first < 0) first = x;
-            last = x;
-            if (shape == kMaskPrecise) mask.bits[size_t(x) * size_t(h) + size_t(y)] = 1;
-          }
-        if (first < 0) continue;
-        box.left = std::min(box.left, first);
-        box.right = std::max(box.right, last);
-        box.top = std::min(box.top, y);
-        box.bottom = std::max(box.bottom, y);
-      }
+      ScanSolid(*image, above, box, shape == kMaskPrecise ? mask.bits.data() : nullptr);
       if (shape == kMaskPrecise) return mask;
   }
 

@@ -1,7 +1,11 @@
 // The resource functions: sprite_add of a 4096 × 256 PNG strip of 16 frames with the
 // background removed and the edges smoothed, against decoding the same file alone; and 1000
 // object_event_add calls on a game of 1000 objects, with the event lists rebuilt after them.
+// Each figure is the best of the repeats, in wall time and in the thread's processor time
+// (steadier where other programs share the processors).
 // Usage: bench_resource [REPEATS]   (default 5)
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +37,26 @@ bk::TBitmap32 Strip() {
       }
   return image;
 }
+
+// Processor time of this thread, in seconds.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The best wall and processor times of one piece of work over the repeats.
+struct Best {
+  double wall = 1e9, cpu = 1e9;
+  template <class F>
+  void Measure(F work) {
+    const auto t = Clock::now();
+    const double c = CpuNow();
+    work();
+    cpu = std::min(cpu, CpuNow() - c);
+    wall = std::min(wall, Seconds(t));
+  }
+};
 
 double RunCode(bk::CRuntime& rt, bk::ScriptState& state, const std::string& text) {
   bk::CCode code(text, false);
@@ -67,20 +91,25 @@ int main(int argc, char** argv) {
   rt.PrepareCode();
   rt.BuildEventLists();
 
-  double decode = 1e9, add = 1e9;
+  Best decode, add;
   for (int r = 0; r < repeats; ++r) {
-    auto t = Clock::now();
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    bk::decode_png(png, w, h, pixels);
-    decode = std::min(decode, Seconds(t));
-    t = Clock::now();
-    RunCode(rt, state, "return sprite_add('" + file.string() + "', 16, true, true, 0, 0)");
-    add = std::min(add, Seconds(t));
+    decode.Measure([&] {
+      int w = 0, h = 0;
+      std::vector<uint32_t> pixels;
+      bk::decode_png(png, w, h, pixels);
+    });
+    add.Measure([&] {
+      RunCode(rt, state, "return sprite_add('" + file.string() + "', 16, true, true, 0, 0)");
+    });
   }
-  std::printf("sprite_add 4096x256 PNG, 16 frames, removeback + smooth: %.1f ms\n", add * 1e3);
-  std::printf("decoding the same PNG alone:                              %.1f ms\n", decode * 1e3);
-  std::printf("ratio: %.2f (goal at most 2)\n", add / decode);
+  std::printf(
+      "sprite_add 4096x256 PNG, 16 frames, removeback + smooth: %.1f ms (processor %.1f ms)\n",
+      add.wall * 1e3, add.cpu * 1e3);
+  std::printf(
+      "decoding the same PNG alone:                              %.1f ms (processor %.1f ms)\n",
+      decode.wall * 1e3, decode.cpu * 1e3);
+  std::printf("ratio: %.2f (processor %.2f; goal at most 2)\n", add.wall / decode.wall,
+              add.cpu / decode.cpu);
 
   const auto t = Clock::now();
   RunCode(rt, state,

@@ -143,6 +143,22 @@ void MergeMask(TMask& mask, const TMask& other) {
   mask.bbox.bottom = std::max(mask.bbox.bottom, other.bbox.bottom);
   int32_t width = std::min(mask.width, other.width);
   int32_t height = std::min(mask.height, other.height);
+  if (mask.height == other.height) {
+    // Columns of the same height line up: one pass over the common columns, in blocks whose
+    // bytes are all read before any is written, which the compiler does as whole words.
+    const size_t cells = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    uint8_t* to = mask.bits.data();
+    const uint8_t* from = other.bits.data();
+    constexpr size_t kBlock = 32;
+    size_t i = 0;
+    for (; i + kBlock <= cells; i += kBlock) {
+      uint8_t block[kBlock];
+      for (size_t k = 0; k < kBlock; ++k) block[k] = uint8_t(to[i + k] | from[i + k]);
+      std::memcpy(to + i, block, kBlock);
+    }
+    for (; i < cells; ++i) to[i] |= from[i];
+    return;
+  }
   for (int32_t x = 0; x < width; ++x)
     for (int32_t y = 0; y < height; ++y)
       if (other.At(x, y)) mask.Set(x, y, true);

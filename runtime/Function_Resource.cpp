@@ -107,10 +107,14 @@ TBitmap32 CropImage(const TBitmap32& image, int32_t x, int32_t y, int32_t w, int
   const int64_t x1 = std::min<int64_t>(int64_t(x) + w, image.width);
   const int64_t y1 = std::min<int64_t>(int64_t(y) + h, image.height);
   if (x1 <= x0 || y1 <= y0) return {};
-  TBitmap32 out(int(x1 - x0), int(y1 - y0));
-  for (int yy = 0; yy < out.height; ++yy)
-    std::copy_n(&image.pixels[size_t(y0 + yy) * size_t(image.width) + size_t(x0)], out.width,
-                &out.pixels[size_t(yy) * size_t(out.width)]);
+  TBitmap32 out;
+  out.width = int(x1 - x0);
+  out.height = int(y1 - y0);
+  out.pixels.reserve(size_t(out.width) * size_t(out.height));
+  for (int64_t yy = y0; yy < y1; ++yy) {
+    const uint32_t* row = image.pixels.data() + size_t(yy) * size_t(image.width);
+    out.pixels.insert(out.pixels.end(), row + x0, row + x1);
+  }
   return out;
 }
 

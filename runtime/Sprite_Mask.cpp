@@ -1,19 +1,52 @@
 #include "runtime/Sprite_Mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace bk {
+
+namespace {
+
+// The automatic box of the pixels whose alpha is above `above`, and with `bits` those pixels
+// themselves, set in the column-by-column mask. The image is read row by row, in order;
+// each row is searched from both ends for its first and last solid pixel, and only the
+// part between them is looked at pixel by pixel.
+void ScanSolid(const TBitmap32& image, int32_t above, RRect& box, uint8_t* bits) {
+  const int32_t w = image.width, h = image.height;
+  const auto solid = [above](uint32_t p) { return int32_t(p >> 24) > above; };
+  box = {w - 1, h - 1, 0, 0};
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* row = image.pixels.data() + size_t(y) * size_t(w);
+    int32_t first = 0, last = w - 1;
+    while (first < w && !solid(row[first])) ++first;
+    if (first == w) continue;
+    while (!solid(row[last])) --last;
+    box.left = std::min(box.left, first);
+    box.right = std::max(box.right, last);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+    if (bits)
+      for (int32_t x = first; x <= last; ++x)
+        bits[size_t(x) * size_t(h) + size_t(y)] = solid(row[x]) ? 1 : 0;
+  }
+}
+
+}  // namespace
 
 TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRect manual_box,
                 MaskBoxMode box_mode) {
   TMask mask;
-  if (!image || image->width <= 0 || image->height <= 0) return mask;
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->pixels.size() != size_t(image->width) * size_t(image->height))
+    return mask;
   const int32_t w = image->width, h = image->height;
   mask.width = w;
   mask.height = h;
   mask.bits.assign(size_t(w) * size_t(h), 0);
-  auto solid = [&](int32_t x, int32_t y) { return int32_t(image->At(x, y) >> 24) > tolerance; };
+  const int32_t above = std::clamp(tolerance, -1, 255);
+  const auto solid = [above](uint32_t p) { return int32_t(p >> 24) > above; };
 
   RRect& box = mask.bbox;
   switch (box_mode) {
@@ -27,22 +60,16 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
       box.bottom = std::clamp(manual_box.bottom, 0, h - 1);
       break;
     default:
-      box = {w - 1, h - 1, 0, 0};
-      for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < h; ++y)
-          if (solid(x, y)) {
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
-          }
+      ScanSolid(*image, above, box, shape == kMaskPrecise ? mask.bits.data() : nullptr);
+      if (shape == kMaskPrecise) return mask;
   }
 
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   const double rx = cx - box.left + 0.5, ry = cy - box.top + 0.5;
   if ((shape == kMaskDisk || shape == kMaskDiamond) && !(rx > 0 && ry > 0)) return mask;
-  for (int32_t x = box.left; x <= box.right; ++x) {
-    for (int32_t y = box.top; y <= box.bottom; ++y) {
+  for (int32_t y = box.top; y <= box.bottom; ++y) {
+    const uint32_t* row = image->pixels.data() + size_t(y) * size_t(w);
+    for (int32_t x = box.left; x <= box.right; ++x) {
       bool bit;
       switch (shape) {
         case kMaskRectangle:
@@ -57,7 +84,7 @@ TMask BuildMask(const TBitmap32* image, int32_t tolerance, MaskShape shape, RRec
           bit = std::abs(x - cx) / rx + std::abs(y - cy) / ry < 1;
           break;
         default:
-          bit = solid(x, y);
+          bit = solid(row[x]);
       }
       if (bit) mask.Set(x, y, true);
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "runtime/Sprite_Mask.h"
 
@@ -91,6 +93,58 @@ TEST(MaskBuildTest, TransparentImageAndNoImage) {
   TBitmap32 half(1, 1, 0x80000000u);
   EXPECT_TRUE(BuildMask(&half, 127, kMaskPrecise, {}, kMaskBoxAutomatic).At(0, 0));
   EXPECT_FALSE(BuildMask(&half, 128, kMaskPrecise, {}, kMaskBoxAutomatic).At(0, 0));
+}
+
+// Masks of images with a scattering of solid pixels, at sizes across the ways the image is
+// read, against the rule pixel by pixel; and masks merged into one.
+TEST(MaskBuildTest, PreciseAutomaticMasksAndTheirMergeAtEverySize) {
+  uint32_t seed = 777;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 134775813u + 1;
+    return (seed >> 16) % n;
+  };
+  const auto random_image = [&](int w, int h, uint32_t solid_in) {
+    TBitmap32 image(w, h);
+    for (uint32_t& p : image.pixels) p = (next(solid_in) == 0 ? next(256) : 0) << 24 | 0x123456;
+    return image;
+  };
+  for (int w : {1, 3, 8, 9, 17, 33})
+    for (int h : {1, 2, 8, 9, 20})
+      for (uint32_t solid_in : {2u, 40u})
+        for (int tolerance : {0, 100}) {
+          SCOPED_TRACE(testing::Message()
+                       << w << " x " << h << " 1/" << solid_in << " above " << tolerance);
+          const TBitmap32 image = random_image(w, h, solid_in);
+          std::string bits;
+          RRect box{w - 1, h - 1, 0, 0};
+          for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+              const bool solid = int(image.At(x, y) >> 24) > tolerance;
+              bits += solid ? '#' : '.';
+              if (solid)
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+            }
+            bits += '/';
+          }
+          const TMask mask = BuildMask(&image, tolerance, kMaskPrecise, {}, kMaskBoxAutomatic);
+          ASSERT_EQ(Bits(mask), bits);
+          ASSERT_EQ(mask.bbox, box);
+
+          // Merged with a mask of another width, and of another height.
+          for (const auto& [w2, h2] : {std::pair{w + 5, h}, std::pair{std::max(w - 1, 1), h + 1}}) {
+            const TBitmap32 other_image = random_image(w2, h2, solid_in);
+            const TMask other =
+                BuildMask(&other_image, tolerance, kMaskPrecise, {}, kMaskBoxAutomatic);
+            TMask merged = mask;
+            MergeMask(merged, other);
+            for (int x = 0; x < w; ++x)
+              for (int y = 0; y < h; ++y)
+                ASSERT_EQ(merged.At(x, y), mask.At(x, y) || other.At(x, y)) << x << "," << y;
+            EXPECT_EQ(merged.bbox.left, std::min(mask.bbox.left, other.bbox.left));
+            EXPECT_EQ(merged.bbox.bottom, std::max(mask.bbox.bottom, other.bbox.bottom));
+          }
+        }
 }
 
 RPlacedMask Place(const TMask& m, int x, int y, int ox = 0, int oy = 0, double sx = 1,

@@ -91,5 +91,41 @@ TEST_F(ResourceTextureTest, SpritesAndBackgroundsFromTheFrameAndFromSurfaces) {
   EXPECT_EQ(Res().backgrounds.Get(1)->image.width, 6);
 }
 
+// What was drawn, not only what was cleared, is read back: a filled rectangle of a known
+// colour on the frame and on a surface, taken into sprites and backgrounds.
+TEST_F(ResourceTextureTest, DrawnRectanglesAreReadBackIntoNewImages) {
+  MakeDrawing();
+  const uint32_t paint = MakeBGRA(200, 100, 50, 255), black = MakeBGRA(0, 0, 0, 255);
+  // Inside the rectangle (2, 1)..(5, 4) of an 8 × 8 capture, and outside it.
+  const auto check = [&](const TBitmap32& image, int dx, int dy, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_GE(image.width, 7 - dx);
+    ASSERT_GE(image.height, 6 - dy);
+    EXPECT_EQ(image.At(3 - dx, 2 - dy), paint);
+    EXPECT_EQ(image.At(4 - dx, 3 - dy), paint);
+    EXPECT_EQ(image.At(6 - dx, 3 - dy), black);
+    EXPECT_EQ(image.At(3 - dx, 5 - dy), black);
+  };
+  const char* draw =
+      "draw_clear(c_black); draw_set_color(make_color_rgb(200, 100, 50));"
+      "draw_rectangle(2, 1, 5, 4, false);";
+  Real(std::string(draw) +
+       "global.s = sprite_create_from_screen(0, 0, 8, 8, false, false, 0, 0);"
+       "global.b = background_create_from_screen(1, 1, 7, 7, false, false);"
+       "sprite_add_from_screen(global.s, 0, 0, 8, 8, false, false)");
+  const CSprite& s = *Res().sprites.Get(0);
+  ASSERT_EQ(s.ImageCount(), 2);
+  check(s.images[0], 0, 0, "sprite_create_from_screen");
+  check(s.images[1], 0, 0, "sprite_add_from_screen");
+  check(Res().backgrounds.Get(0)->image, 1, 1, "background_create_from_screen");
+
+  Real(std::string("global.f = surface_create(8, 8); surface_set_target(global.f);") + draw +
+       "surface_reset_target(); draw_clear(c_white);"
+       "global.t = sprite_create_from_surface(global.f, 0, 0, 8, 8, false, false, 0, 0);"
+       "global.u = background_create_from_surface(global.f, 1, 1, 7, 7, false, false)");
+  check(Res().sprites.Get(1)->images[0], 0, 0, "sprite_create_from_surface");
+  check(Res().backgrounds.Get(1)->image, 1, 1, "background_create_from_surface");
+}
+
 }  // namespace
 }  // namespace bk

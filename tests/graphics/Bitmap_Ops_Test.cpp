@@ -113,6 +113,73 @@ TEST(BitmapOps, BleedColorsTakesTheFirstVisibleNeighbour) {
   EXPECT_EQ(b.At(1, 0), kRed);
 }
 
+// The rules as stated, one pixel and one neighbour at a time on a copy of the image, to
+// hold the operations to at every size, whatever blocks of pixels they work in.
+TBitmap32 SmoothedByTheRule(const TBitmap32& before) {
+  TBitmap32 after = before;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      if (before.At(x, y) >> 24 != 0) continue;
+      for (int ny = y - 1; ny <= y + 1; ++ny)
+        for (int nx = x - 1; nx <= x + 1; ++nx) {
+          if (nx < 0 || ny < 0 || nx >= before.width || ny >= before.height) continue;
+          uint32_t& p = after.At(nx, ny);
+          if (p >> 24 >= 32) p -= 32u << 24;
+        }
+    }
+  return after;
+}
+
+TBitmap32 BledByTheRule(const TBitmap32& before) {
+  TBitmap32 after = before;
+  const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      if (before.At(x, y) >> 24 != 0) continue;
+      for (int k = 0; k < 4; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k];
+        if (nx < 0 || ny < 0 || nx >= before.width || ny >= before.height) continue;
+        if (before.At(nx, ny) >> 24 == 0) continue;
+        after.At(x, y) = before.At(nx, ny) & 0xFFFFFF;
+        break;
+      }
+    }
+  return after;
+}
+
+TEST(BitmapOps, TransparencySmoothingAndBleedingFollowTheRuleAtEverySize) {
+  // Alphas around the steps of 32, many fully transparent; colours from a few, so that the
+  // corner's colour turns up elsewhere too. Sparse images have a visible pixel here and there
+  // with only transparent ones around it.
+  const uint32_t alphas[] = {0, 0, 0, 255, 255, 255, 31, 32, 33, 64, 200, 0x80};
+  const uint32_t colors[] = {0xFF00FF, 0x102030, 0xFFFFFF, 0x00FF00, 0xFF00FF};
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 134775813u + 1;
+    return (seed >> 16) % n;
+  };
+  for (bool sparse : {false, true})
+    for (int w : {1, 2, 7, 8, 9, 10, 16, 17, 26, 40})
+      for (int h : {1, 2, 3, 4, 9}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << (sparse ? " sparse" : ""));
+        TBitmap32 image(w, h);
+        for (uint32_t& p : image.pixels)
+          p = (sparse && next(12) != 0 ? 0 : alphas[next(12)] << 24) | colors[next(5)];
+        TBitmap32 expected = image;
+        const uint32_t corner = image.At(0, h - 1) & 0xFFFFFF;
+        for (uint32_t& p : expected.pixels)
+          if ((p & 0xFFFFFF) == corner) p = corner;
+        make_transparent_from_corner(image);
+        ASSERT_EQ(image, expected);
+        expected = SmoothedByTheRule(image);
+        smooth_edges(image);
+        ASSERT_EQ(image, expected);
+        expected = BledByTheRule(image);
+        bleed_colors(image);
+        ASSERT_EQ(image, expected);
+      }
+}
+
 TEST(BitmapPng, RoundTripKeepsAlphaAndRejectsGarbage) {
   TBitmap32 b(3, 2);
   for (int i = 0; i < 6; ++i) b.pixels[i] = 0x01020304u * uint32_t(i + 1) | uint32_t(i * 40) << 24;

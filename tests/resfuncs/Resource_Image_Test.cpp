@@ -1,5 +1,9 @@
 // Sprites and backgrounds from image files, sprite and background files, and damaged or
 // oversized files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/Platform_Image.h"
 #include "resfuncs/Resource_Fixture.h"
 #include "resources/Image_Resource_File.h"
@@ -75,6 +79,145 @@ TEST_F(ResourceImageTest, RemovedBackgroundShapesTheMaskAndTheBoundingBox) {
   // Collision masks rebuilt with a rectangle over a manual box.
   Run("sprite_collision_mask(" + std::to_string(removed) + ", false, 2, 1, 3, 1, 2, 1, 0)");
   EXPECT_EQ(box(removed), "1,1,3,2");
+}
+
+// A picture drawn with one letter per pixel and the prepared images read back the same way,
+// each pixel as the letter of its red, green and blue and its alpha in hex.
+uint32_t Paint(char letter) {
+  switch (letter) {
+    case 'W':
+      return 0xFFFFFFFFu;
+    case 'w':
+      return 0xFFFEFFFFu;  // next to white: not the background
+    case 'R':
+      return kRed;
+    case 's':
+      return 0x28FF0000u;  // red, alpha 40
+    case 'h':
+      return 0x14FF0000u;  // red, alpha 20
+    case 't':
+      return 0x80FFFFFFu;  // white, half transparent
+    case 'G':
+      return kGreen;
+    case 'c':
+      return 0x0000FF00u;  // green, fully transparent
+    case 'B':
+      return kBlue;
+    default:
+      return 0xFFFF00FFu;  // 'M', magenta
+  }
+}
+
+// Rows of letters; blanks only part them for the reader.
+TBitmap32 Picture(std::vector<std::string> rows) {
+  for (std::string& row : rows) std::erase(row, ' ');
+  TBitmap32 image(int(rows[0].size()), int(rows.size()));
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) image.At(x, y) = Paint(rows[size_t(y)][size_t(x)]);
+  return image;
+}
+
+std::vector<std::string> Describe(const TBitmap32& image) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < image.height; ++y) {
+    std::string row;
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.At(x, y);
+      char letter = '?';
+      for (char k : std::string("WwRGBM"))
+        if ((Paint(k) & 0xFFFFFF) == (p & 0xFFFFFF)) letter = k;
+      char cell[8];
+      std::snprintf(cell, sizeof cell, "%s%c%02X", x ? " " : "", letter, unsigned(p >> 24));
+      row += cell;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> Describe(const TMask& mask) {
+  std::vector<std::string> rows(size_t(mask.height), std::string(size_t(mask.width), '.'));
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x)
+      if (mask.At(x, y)) rows[size_t(y)][size_t(x)] = '#';
+  return rows;
+}
+
+// The whole preparation of an added strip, pixel for pixel: each frame's own bottom-left
+// colour made transparent (whatever its alpha), every neighbour of a transparent pixel
+// faded by 32 for each while it has 32 to lose (clipped at the frame's edges), transparent pixels
+// coloured from their first visible neighbour, and one mask of every visible pixel.
+TEST_F(ResourceImageTest, RemovedBackgroundAndSmoothedEdgesPixelForPixel) {
+  Make();
+  const std::string file = WritePng("pinned.png", Picture({
+                                                      "WWRRRWW MMMMMMM",
+                                                      "WRRRRRw MBMMMBM",
+                                                      "RRGGRRW MMMBMMM",
+                                                      "WRRsRWW BBBBBBB",
+                                                      "WWRhWWW MMMMMMM",
+                                                      "WWWWWWt MWMMMMM",
+                                                  }));
+  const int s = int(Real("return sprite_add('" + file + "', 2, true, true, 0, 0)"));
+  ASSERT_GE(s, 0);
+  const CSprite& sprite = *Res().sprites.Get(s);
+  ASSERT_EQ(sprite.ImageCount(), 2);
+  EXPECT_EQ(Describe(sprite.images[0]), (std::vector<std::string>{
+                                            "W00 R00 RDF RFF RDF R00 w00",
+                                            "R00 R9F RDF RFF RDF R9F w9F",
+                                            "RBF RBF GFF GFF RDF R9F R00",
+                                            "R00 R9F RDF R08 R9F R00 W00",
+                                            "W00 R00 R7F R14 R00 W00 W00",
+                                            "W00 W00 R00 R00 W00 W00 W00",
+                                        }));
+  EXPECT_EQ(Describe(sprite.images[1]), (std::vector<std::string>{
+                                            "M00 B00 M00 M00 M00 B00 M00",
+                                            "B00 B1F B00 B00 B00 B1F B00",
+                                            "B00 B00 B00 B5F B00 B00 B00",
+                                            "B7F B3F B5F B5F B5F B3F B7F",
+                                            "B00 B00 B00 B00 B00 B00 B00",
+                                            "W00 W5F W00 M00 M00 M00 M00",
+                                        }));
+  ASSERT_EQ(sprite.masks.size(), 1u);
+  EXPECT_EQ(Describe(sprite.masks[0]), (std::vector<std::string>{
+                                           "..###..",
+                                           ".######",
+                                           "######.",
+                                           "#######",
+                                           "..##...",
+                                           ".#.....",
+                                       }));
+  EXPECT_EQ(sprite.bbox, (RRect{0, 0, 6, 5}));
+}
+
+// Images one pixel wide or high have edges on both sides; backgrounds are prepared alike,
+// and smoothing alone fades next to pixels that were transparent already.
+TEST_F(ResourceImageTest, ThinImagesAreSmoothedWithinTheirEdges) {
+  Make();
+  struct Case {
+    std::vector<std::string> picture;
+    const char* add;  // with the file name for %s
+    std::vector<std::vector<std::string>> images;
+  };
+  const Case cases[] = {
+      {{"MRRMR"}, "background_add('%s', true, true)", {{"R00 RDF RDF R00 RDF"}}},
+      {{"RB", "GB", "WM"},
+       "sprite_add('%s', 2, true, true, 0, 0)",
+       {{"RFF", "GDF", "G00"}, {"BFF", "BDF", "B00"}}},
+      {{"R", "c", "R"}, "background_add('%s', false, true)", {{"RDF", "G00", "RDF"}}},
+  };
+  for (const Case& k : cases) {
+    char code[512];
+    std::snprintf(code, sizeof code, k.add, WritePng("thin.png", Picture(k.picture)).c_str());
+    SCOPED_TRACE(code);
+    const int i = int(Real(std::string("return ") + code));
+    ASSERT_GE(i, 0);
+    std::vector<std::vector<std::string>> images;
+    if (k.add[0] == 'b')
+      images.push_back(Describe(Res().backgrounds.Get(i)->image));
+    else
+      for (const TBitmap32& image : Res().sprites.Get(i)->images) images.push_back(Describe(image));
+    EXPECT_EQ(images, k.images);
+  }
 }
 
 TEST_F(ResourceImageTest, MergeSaveAndReloadKeepTheImages) {

@@ -2,6 +2,7 @@
 
 #include "script/Script_State.h"
 #include "ui/Function_Dialogs.h"
+#include "ui/UI_Debug.h"
 #include "ui/UI_Window.h"
 
 namespace bk {
@@ -18,6 +19,7 @@ CDialogFamily::CDialogFamily(CRuntime& rt, bool windowed_dialogs,
       return AskRuntimeDialog(r);
     };
   runtime.show_information = [this] { ShowInformation(); };
+  if (windowed && runtime.game.debug_flag) EnableDebugger();
 }
 
 // The runtime goes first (the Runner destroys it before its families), so the hooks are
@@ -28,6 +30,34 @@ void CDialogFamily::Register(ScriptState& script) {
   RegisterDialogFunctions(script, this);
   RegisterSplashFunctions(script, this);
   RegisterScoreFunctions(script, this);
+}
+
+void CDialogFamily::EnableDebugger() {
+  if (debugger) return;
+  debugger = std::make_shared<CDebugger>();
+  // The game's output carries the messages; the hook holds the list itself, not the family.
+  auto print = std::move(runtime.output);
+  runtime.output = [print, list = debugger](const std::string& text) {
+    if (print) print(text);
+    list->AddMessage(text);
+  };
+}
+
+void CDialogFamily::StepEnd(CRuntime& rt) {
+  if (!debugger) return;
+  debugger->Refresh(rt.script, rt.TemporaryRunInstance());
+  constexpr int kF12 = 123;
+  if (windowed && rt.input.state.key_pressed[kF12]) ShowDebugWindow();
+}
+
+void CDialogFamily::ShowDebugWindow() {
+  if (!debugger) return;
+  CScriptInstance* self = runtime.TemporaryRunInstance();
+  RunDebugWindow(*this, *debugger, [this, self](const std::string& expression) {
+    debugger->AddWatch(runtime.script, self, expression);
+  });
+  // Keys held when the window opened are not left down for the game.
+  runtime.input.state.Clear();
 }
 
 std::string CDialogFamily::WindowCaption() const {

@@ -17,6 +17,7 @@
 namespace bk {
 
 class ScriptState;
+class CDebugger;
 
 // A font as the message settings give it.
 struct RDialogFont {
@@ -111,13 +112,21 @@ class CDialogFamily final : public IRuntimeFamily {
 
   std::string WindowCaption() const;
 
+  // Debug mode: the messages of show_debug_message are kept for the debug window and the
+  // watches are evaluated every step; F12 opens the window. Made for a game in debug mode
+  // played in a window (headless runs only print the messages).
+  void EnableDebugger();
+  void StepEnd(CRuntime& runtime) override;
+  void ShowDebugWindow();
+
   CRuntime& runtime;
   const bool windowed;
   std::unique_ptr<platform::CRegistry> registry;
   RMessageSettings message;
   RSplashSettings splash;
   RScoreSettings score_settings;
-  std::string information_text;  // the game information's rich text (load_info replaces it)
+  std::string information_text;         // the game information's rich text (load_info replaces it)
+  std::shared_ptr<CDebugger> debugger;  // null unless in debug mode
 
  private:
   CScoreTable scores_;

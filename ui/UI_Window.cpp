@@ -5,6 +5,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Image.h"
 #include "support/Support_File.h"
+#include "ui/UI_Debug.h"
 #include "ui/UI_Dialog.h"
 
 namespace bk {
@@ -125,6 +126,18 @@ std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog&
 void ShowTextWindow(CDialogFamily& family, const RWindowLook& look, const std::string& text) {
   CPageView view(PageLook(look), text);
   RunPage(family, look, view);
+}
+
+void RunDebugWindow(CDialogFamily& family, CDebugger& debugger,
+                    const std::function<void(const std::string&)>& add) {
+  CDebugView view(debugger, add, [&debugger](size_t i) { debugger.RemoveWatch(i); });
+  view.idle = [&family](CDebugView& v) {
+    FeedScriptedInput(family.runtime, v, [&v](const std::string&) { v.Finish(); });
+  };
+  RWindowLook look;
+  look.caption = "Debug: " + family.WindowCaption();
+  CScriptedWindow window(family.runtime, view);
+  platform::RunModalWindow(WindowLook(look), window);
 }
 
 void ShowImageWindow(CDialogFamily& family, const RWindowLook& look, const std::string& file,

@@ -3,12 +3,15 @@
 // answers it at once), so windowed runs can be scripted too.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "ui/UI_Family.h"
 
 namespace bk {
+
+class CDebugger;
 
 struct RWindowLook {
   std::string caption;
@@ -27,5 +30,9 @@ void ShowTextWindow(CDialogFamily& family, const RWindowLook& look, const std::s
 // An image file (PNG or Windows bitmap); a file that cannot be read shows a message.
 void ShowImageWindow(CDialogFamily& family, const RWindowLook& look, const std::string& file,
                      bool adapt, bool scale);
+
+// The debug window, until the player closes it; `add` adds a watch.
+void RunDebugWindow(CDialogFamily& family, CDebugger& debugger,
+                    const std::function<void(const std::string&)>& add);
 
 }  // namespace bk

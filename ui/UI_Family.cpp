@@ -106,9 +106,8 @@ std::optional<std::string> CDialogFamily::AskRuntimeDialog(const CRuntime::RDial
 }
 
 void CDialogFamily::ShowInformation() {
-  const std::string plain = RichTextToPlain(information_text);
   if (!windowed) {
-    runtime.Print(plain);
+    runtime.Print(RichTextToPlain(information_text));
     return;
   }
   const GameInformation& info = runtime.res.game_information;
@@ -122,14 +121,14 @@ void CDialogFamily::ShowInformation() {
   look.border = info.show_border;
   look.escape_only = true;
   runtime.information_window_shown = true;
-  ShowTextWindow(*this, look, plain);
+  ShowTextWindow(*this, look, information_text);
   runtime.information_window_shown = false;
   runtime.input.state.Clear();
 }
 
 void CDialogFamily::ShowSplashText(const std::string& text, int32_t delay_ms) {
   if (!windowed) {
-    runtime.Print(text);
+    runtime.Print(RichTextToPlain(text));
     return;
   }
   RWindowLook look;
@@ -143,6 +142,7 @@ void CDialogFamily::ShowSplashText(const std::string& text, int32_t delay_ms) {
   look.delay_ms = delay_ms;
   look.stop_key = splash.stop_key && splash.interrupt;
   look.stop_mouse = splash.stop_mouse && splash.interrupt;
+  look.close_box = splash.close_button;
   runtime.splash_window_shown = true;
   ShowTextWindow(*this, look, text);
   runtime.splash_window_shown = false;
@@ -164,6 +164,7 @@ void CDialogFamily::ShowSplashImage(const std::string& file, int32_t delay_ms) {
   look.delay_ms = delay_ms;
   look.stop_key = splash.stop_key && splash.interrupt;
   look.stop_mouse = splash.stop_mouse && splash.interrupt;
+  look.close_box = splash.close_button;
   runtime.splash_window_shown = true;
   ShowImageWindow(*this, look, file, splash.adapt, splash.scale != 0);
   runtime.splash_window_shown = false;

@@ -87,6 +87,7 @@ CPageView::RLook PageLook(const RWindowLook& look) {
   p.stop_key = look.stop_key;
   p.stop_mouse = look.stop_mouse;
   p.escape_only = look.escape_only;
+  p.close_box = look.close_box;
   return p;
 }
 

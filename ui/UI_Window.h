@@ -22,6 +22,7 @@ struct RWindowLook {
   int32_t delay_ms = 0;  // 0 or less: until the player ends it
   bool stop_key = true, stop_mouse = true;
   bool escape_only = false;
+  bool close_box = true;  // the close box ends it
 };
 
 // The dialog's answer; nothing when it was cancelled (or no window could be shown).

@@ -36,9 +36,11 @@ CDialogFont FontOf(const RDialogFont& f) {
 
 }  // namespace
 
-CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings)
+CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings,
+                         RDialogImages images)
     : dialog_(dialog),
       settings_(settings),
+      images_(std::move(images)),
       text_font_(FontOf(settings.text_font)),
       button_font_(FontOf(settings.button_font)),
       input_font_(FontOf(settings.input_font)),
@@ -78,9 +80,16 @@ CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings
       field_ = {kPad, height, width - 2 * kPad, input_font_.LineHeight() + 8};
       height += field_.h + kPad;
     }
-    if (settings_.width > 0) width = settings_.width;
+    // A background image gives the dialog its size, where the contents fit.
+    const TBitmap32* back = images_.background ? &*images_.background : nullptr;
+    if (settings_.width > 0)
+      width = settings_.width;
+    else if (back)
+      width = std::max(width, back->width);
     if (settings_.height > 0)
       height = std::max(height + button_height + kPad, settings_.height);
+    else if (back)
+      height = std::max(height + button_height + kPad, back->height);
     else
       height += button_height + kPad;
     field_.w = width - 2 * kPad;
@@ -229,6 +238,8 @@ void CDialogView::Event(const platform::RDialogEvent& e) {
 const TBitmap32& CDialogView::Frame() {
   TBitmap32& f = frame_;
   FillBox(f, 0, 0, f.width, f.height, dialog_.back_color);
+  if (images_.background && dialog_.kind != RDialog::kMenu)
+    StretchImage(f, 0, 0, f.width, f.height, *images_.background);
   FrameBox(f, 0, 0, f.width, f.height, kButtonEdge);
   if (dialog_.kind == RDialog::kMenu) {
     for (int row = 0; row < visible_rows_; ++row) {
@@ -259,11 +270,17 @@ const TBitmap32& CDialogView::Frame() {
   for (size_t i = 0; i < button_boxes_.size(); ++i) {
     const RBox& b = button_boxes_[i];
     const bool focused = dialog_.kind == RDialog::kInput ? i == 0 : int(i) == focus_;
-    FillBox(f, b.x, b.y, b.w, b.h, kButtonFace);
-    FrameBox(f, b.x, b.y, b.w, b.h, focused ? kFocusEdge : kButtonEdge);
+    const bool over = b.Contains(mouse_x_, mouse_y_);
+    if (!images_.button.empty()) {
+      const size_t look = pressed_ == int(i) && over ? 2 : over ? 1 : 0;
+      StretchImage(f, b.x, b.y, b.w, b.h,
+                   images_.button[std::min(look, images_.button.size() - 1)]);
+    } else {
+      FillBox(f, b.x, b.y, b.w, b.h, kButtonFace);
+      FrameBox(f, b.x, b.y, b.w, b.h, focused ? kFocusEdge : kButtonEdge);
+    }
     const std::string& label = button_labels_[i];
-    const int32_t color =
-        b.Contains(mouse_x_, mouse_y_) ? settings_.mouse_color : settings_.button_font.color;
+    const int32_t color = over ? settings_.mouse_color : settings_.button_font.color;
     button_font_.Draw(f, b.x + (b.w - button_font_.Width(label)) / 2, b.y + 5, label, color);
   }
   return f;

@@ -26,9 +26,16 @@ struct RBox {
   bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
+// The images the message settings name, taken from the game's resources.
+struct RDialogImages {
+  std::optional<TBitmap32> background;  // stretched behind the dialog, which is at least its size
+  // The button's look: not pressed, under the mouse, pressed (fewer images: the last stands in).
+  std::vector<TBitmap32> button;
+};
+
 class CDialogView final : public platform::IModalDialog {
  public:
-  CDialogView(const RDialog& dialog, const RMessageSettings& settings);
+  CDialogView(const RDialog& dialog, const RMessageSettings& settings, RDialogImages images = {});
 
   const TBitmap32& Frame() override;
   void Event(const platform::RDialogEvent& e) override;
@@ -58,6 +65,7 @@ class CDialogView final : public platform::IModalDialog {
 
   RDialog dialog_;
   RMessageSettings settings_;
+  RDialogImages images_;
   CDialogFont text_font_, button_font_, input_font_;
   std::vector<std::string> lines_;
   std::vector<std::string> button_labels_;

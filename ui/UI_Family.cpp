@@ -191,6 +191,7 @@ std::string CDialogFamily::ShowScores(const CScoreTable::Ranks& ranks, int marke
   d.back_color = score_settings.back_color;
   d.border = score_settings.border;
   RMessageSettings look;
+  look.background = score_settings.background;
   look.text_font = {score_settings.font_name, score_settings.font_size, score_settings.other_color,
                     score_settings.font_style};
   look.button_font = look.input_font = look.text_font;

@@ -4,6 +4,8 @@
 
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Image.h"
+#include "resources/Background_Class.h"
+#include "resources/Sprite_Class.h"
 #include "support/Support_File.h"
 #include "ui/UI_Debug.h"
 #include "ui/UI_Dialog.h"
@@ -91,6 +93,16 @@ CPageView::RLook PageLook(const RWindowLook& look) {
   return p;
 }
 
+RDialogImages DialogImages(const GameResources& res, const RMessageSettings& settings) {
+  RDialogImages images;
+  if (const CBackground* back = res.backgrounds.Get(settings.background))
+    if (back->image.width > 0 && back->image.height > 0) images.background = back->image;
+  if (const CSprite* sprite = res.sprites.Get(settings.button_sprite))
+    for (const TBitmap32& image : sprite->images)
+      if (image.width > 0 && image.height > 0) images.button.push_back(image);
+  return images;
+}
+
 void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
   view.idle = [&family](CPageView& v) {
     FeedScriptedInput(family.runtime, v, [&v](const std::string&) { v.Finish(); });
@@ -105,7 +117,7 @@ std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog&
   // An answer that has arrived already (a recorded session played in a window) stands.
   if (std::optional<std::string> a = family.runtime.FrontEnd().TakeAnswer()) return a;
   const RMessageSettings& settings = dialog.settings ? *dialog.settings : family.message;
-  CDialogView view(dialog, settings);
+  CDialogView view(dialog, settings, DialogImages(family.runtime.res, settings));
   view.idle = [&family](CDialogView& v) {
     FeedScriptedInput(family.runtime, v, [&v](const std::string& a) { v.Finish(a); });
   };

@@ -181,3 +181,48 @@ TEST(PageView, EndsByTimeKeyMouseOrEscapeOnly) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+// 0xAARRGGBB pixels of one opaque colour given as 0xBBGGRR.
+TBitmap32 Solid(int w, int h, int32_t color) {
+  return TBitmap32(w, h, PixelOf(color));
+}
+
+TEST(DialogView, BackgroundAndButtonImagesDrawTheMessage) {
+  RDialog d;
+  d.text = "Hi";
+  d.buttons = {"OK"};
+  RDialogImages images;
+  images.background = Solid(400, 300, 0x0000FF);
+  images.button = {Solid(8, 8, 0x00FF00), Solid(8, 8, 0xFF0000), Solid(8, 8, 0x00FFFF)};
+  CDialogView view(d, RMessageSettings{}, images);
+  const TBitmap32& f = view.Frame();
+  // The dialog takes the image's size, and the image fills it (inside the edge).
+  EXPECT_EQ(f.width, 400);
+  EXPECT_EQ(f.height, 300);
+  EXPECT_EQ(f.At(3, 3), PixelOf(0x0000FF));
+  // The button shows its first image, the second under the mouse, the third pressed.
+  const RBox b = view.Buttons().at(0);
+  auto corner = [&] { return view.Frame().At(b.x + 1, b.y + 1); };
+  EXPECT_EQ(corner(), PixelOf(0x00FF00));
+  view.Event({platform::RDialogEvent::kMouseMove, b.x + 2, b.y + 2});
+  EXPECT_EQ(corner(), PixelOf(0xFF0000));
+  view.Event({platform::RDialogEvent::kMouseDown, 1});
+  EXPECT_EQ(corner(), PixelOf(0x00FFFF));
+  // A sprite of one image stands for every state; an image smaller than the contents
+  // leaves the dialog the contents' size.
+  images.background = Solid(10, 10, 0x0000FF);
+  images.button.resize(1);
+  CDialogView small(d, RMessageSettings{}, images);
+  const TBitmap32& g = small.Frame();
+  EXPECT_GT(g.width, 100);
+  small.Event(
+      {platform::RDialogEvent::kMouseMove, small.Buttons()[0].x + 2, small.Buttons()[0].y + 2});
+  EXPECT_EQ(small.Frame().At(small.Buttons()[0].x + 1, small.Buttons()[0].y + 1),
+            PixelOf(0x00FF00));
+}
+
+}  // namespace
+}  // namespace bk

@@ -1,5 +1,6 @@
 #include "ui/UI_Family.h"
 
+#include "graphics/Graphics_Main.h"
 #include "script/Script_State.h"
 #include "ui/Function_Dialogs.h"
 #include "ui/UI_Debug.h"
@@ -126,23 +127,25 @@ void CDialogFamily::ShowInformation() {
   runtime.input.state.Clear();
 }
 
+RWindowLook CDialogFamily::SplashLook(int32_t delay_ms, bool& adapt) {
+  std::optional<RScreenArea> game, desktop;
+  if (CGraphics* g = runtime.FrontEnd().Graphics()) {
+    game = RScreenArea{g->window.x(), g->window.y(), g->window.width(), g->window.height()};
+    desktop = RScreenArea{0, 0, g->window.desktop_width(), g->window.desktop_height()};
+  }
+  RWindowLook look = SplashWindowLook(splash, game, desktop, adapt);
+  look.delay_ms = delay_ms;
+  return look;
+}
+
 void CDialogFamily::ShowSplashText(const std::string& text, int32_t delay_ms) {
   if (!windowed) {
     runtime.Print(RichTextToPlain(text));
     return;
   }
-  RWindowLook look;
-  look.caption = splash.caption;
+  bool adapt = false;
+  RWindowLook look = SplashLook(delay_ms, adapt);
   look.back_color = splash.color == 0 ? 0xFFFFFF : splash.color;
-  look.x = splash.x;
-  look.y = splash.y;
-  look.width = splash.width;
-  look.height = splash.height;
-  look.border = splash.border;
-  look.delay_ms = delay_ms;
-  look.stop_key = splash.stop_key && splash.interrupt;
-  look.stop_mouse = splash.stop_mouse && splash.interrupt;
-  look.close_box = splash.close_button;
   runtime.splash_window_shown = true;
   ShowTextWindow(*this, look, text);
   runtime.splash_window_shown = false;
@@ -153,20 +156,11 @@ void CDialogFamily::ShowSplashImage(const std::string& file, int32_t delay_ms) {
     runtime.Print(file);
     return;
   }
-  RWindowLook look;
-  look.caption = splash.caption;
+  bool adapt = splash.adapt;
+  RWindowLook look = SplashLook(delay_ms, adapt);
   look.back_color = splash.color;
-  look.x = splash.x;
-  look.y = splash.y;
-  look.width = splash.width;
-  look.height = splash.height;
-  look.border = splash.border;
-  look.delay_ms = delay_ms;
-  look.stop_key = splash.stop_key && splash.interrupt;
-  look.stop_mouse = splash.stop_mouse && splash.interrupt;
-  look.close_box = splash.close_button;
   runtime.splash_window_shown = true;
-  ShowImageWindow(*this, look, file, splash.adapt, splash.scale != 0);
+  ShowImageWindow(*this, look, file, adapt, splash.scale != 0);
   runtime.splash_window_shown = false;
 }
 

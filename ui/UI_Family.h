@@ -18,6 +18,7 @@ namespace bk {
 
 class ScriptState;
 class CDebugger;
+struct RWindowLook;
 
 // A font as the message settings give it.
 struct RDialogFont {
@@ -129,6 +130,9 @@ class CDialogFamily final : public IRuntimeFamily {
   std::shared_ptr<CDebugger> debugger;  // null unless in debug mode
 
  private:
+  // A splash window's look and place; clears `adapt` when the place fixes its size.
+  RWindowLook SplashLook(int32_t delay_ms, bool& adapt);
+
   CScoreTable scores_;
   bool video_message_shown_ = false;
 };

@@ -113,6 +113,32 @@ void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
 
 }  // namespace
 
+RWindowLook SplashWindowLook(const RSplashSettings& splash, const std::optional<RScreenArea>& game,
+                             const std::optional<RScreenArea>& desktop, bool& adapt) {
+  RWindowLook look;
+  look.caption = splash.caption;
+  look.x = splash.x;
+  look.y = splash.y;
+  look.width = splash.width;
+  look.height = splash.height;
+  look.border = splash.border;
+  look.stop_key = splash.stop_key && splash.interrupt;
+  look.stop_mouse = splash.stop_mouse && splash.interrupt;
+  look.close_box = splash.close_button;
+  const std::optional<RScreenArea>& area = splash.main_window  ? game
+                                           : splash.fullscreen ? desktop
+                                                               : std::nullopt;
+  if (area && area->w > 0 && area->h > 0) {
+    look.x = area->x;
+    look.y = area->y;
+    look.width = area->w;
+    look.height = area->h;
+    look.border = false;
+    adapt = false;
+  }
+  return look;
+}
+
 std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog& dialog) {
   // An answer that has arrived already (a recorded session played in a window) stands.
   if (std::optional<std::string> a = family.runtime.FrontEnd().TakeAnswer()) return a;

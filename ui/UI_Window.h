@@ -25,6 +25,16 @@ struct RWindowLook {
   bool close_box = true;  // the close box ends it
 };
 
+struct RScreenArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// The window of a splash screen as the settings place it. Shown in the game window, it lies
+// without a border over the game window's client area; in full screen over the whole
+// desktop (each only where that area is known). `adapt` (the window takes an image's size)
+// is cleared when the area is fixed that way.
+RWindowLook SplashWindowLook(const RSplashSettings& splash, const std::optional<RScreenArea>& game,
+                             const std::optional<RScreenArea>& desktop, bool& adapt);
+
 // The dialog's answer; nothing when it was cancelled (or no window could be shown).
 std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog& dialog);
 void ShowTextWindow(CDialogFamily& family, const RWindowLook& look, const std::string& text);

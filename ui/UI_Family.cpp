@@ -1,5 +1,7 @@
 #include "ui/UI_Family.h"
 
+#include <algorithm>
+
 #include "graphics/Graphics_Main.h"
 #include "script/Script_State.h"
 #include "ui/Function_Dialogs.h"
@@ -121,18 +123,37 @@ void CDialogFamily::ShowInformation() {
   look.height = info.height;
   look.border = info.show_border;
   look.escape_only = true;
+  std::optional<RScreenArea> game, desktop;
+  ScreenAreas(game, desktop);
+  if (desktop && desktop->w > 0 && desktop->h > 0) {
+    look.width = std::min(look.width, desktop->w);
+    look.height = std::min(look.height, desktop->h);
+  }
+  // Shown in the game window: over its client area, which the game's frame no longer shows.
+  if (info.in_game_window && game && game->w > 0 && game->h > 0) {
+    look.x = game->x;
+    look.y = game->y;
+    look.width = game->w;
+    look.height = game->h;
+    look.border = false;
+  }
   runtime.information_window_shown = true;
   ShowTextWindow(*this, look, information_text);
   runtime.information_window_shown = false;
   runtime.input.state.Clear();
 }
 
-RWindowLook CDialogFamily::SplashLook(int32_t delay_ms, bool& adapt) {
-  std::optional<RScreenArea> game, desktop;
+void CDialogFamily::ScreenAreas(std::optional<RScreenArea>& game,
+                                std::optional<RScreenArea>& desktop) {
   if (CGraphics* g = runtime.FrontEnd().Graphics()) {
     game = RScreenArea{g->window.x(), g->window.y(), g->window.width(), g->window.height()};
     desktop = RScreenArea{0, 0, g->window.desktop_width(), g->window.desktop_height()};
   }
+}
+
+RWindowLook CDialogFamily::SplashLook(int32_t delay_ms, bool& adapt) {
+  std::optional<RScreenArea> game, desktop;
+  ScreenAreas(game, desktop);
   RWindowLook look = SplashWindowLook(splash, game, desktop, adapt);
   look.delay_ms = delay_ms;
   return look;

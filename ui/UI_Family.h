@@ -19,6 +19,7 @@ namespace bk {
 class ScriptState;
 class CDebugger;
 struct RWindowLook;
+struct RScreenArea;
 
 // A font as the message settings give it.
 struct RDialogFont {
@@ -132,6 +133,8 @@ class CDialogFamily final : public IRuntimeFamily {
  private:
   // A splash window's look and place; clears `adapt` when the place fixes its size.
   RWindowLook SplashLook(int32_t delay_ms, bool& adapt);
+  // The game window's client area and the desktop, where there is a window.
+  void ScreenAreas(std::optional<RScreenArea>& game, std::optional<RScreenArea>& desktop);
 
   CScoreTable scores_;
   bool video_message_shown_ = false;

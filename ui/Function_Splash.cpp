@@ -39,7 +39,7 @@ void SplashText(const RFunctionCall& c, const std::string& file, int32_t delay) 
     UI(c).runtime.ShowMessageDialog("Cannot open the file " + file);
     return;
   }
-  UI(c).ShowSplashText(RichTextToPlain(*text), delay);
+  UI(c).ShowSplashText(*text, delay);
 }
 void F_splash_show_text(const RFunctionCall& c, RValue&) {
   SplashText(c, Text(c, 0), Delay(c, 1));

@@ -1,6 +1,7 @@
 #include "ui/UI_Dialog.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace bk {
 
@@ -35,9 +36,11 @@ CDialogFont FontOf(const RDialogFont& f) {
 
 }  // namespace
 
-CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings)
+CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings,
+                         RDialogImages images)
     : dialog_(dialog),
       settings_(settings),
+      images_(std::move(images)),
       text_font_(FontOf(settings.text_font)),
       button_font_(FontOf(settings.button_font)),
       input_font_(FontOf(settings.input_font)),
@@ -77,9 +80,16 @@ CDialogView::CDialogView(const RDialog& dialog, const RMessageSettings& settings
       field_ = {kPad, height, width - 2 * kPad, input_font_.LineHeight() + 8};
       height += field_.h + kPad;
     }
-    if (settings_.width > 0) width = settings_.width;
+    // A background image gives the dialog its size, where the contents fit.
+    const TBitmap32* back = images_.background ? &*images_.background : nullptr;
+    if (settings_.width > 0)
+      width = settings_.width;
+    else if (back)
+      width = std::max(width, back->width);
     if (settings_.height > 0)
       height = std::max(height + button_height + kPad, settings_.height);
+    else if (back)
+      height = std::max(height + button_height + kPad, back->height);
     else
       height += button_height + kPad;
     field_.w = width - 2 * kPad;
@@ -228,6 +238,8 @@ void CDialogView::Event(const platform::RDialogEvent& e) {
 const TBitmap32& CDialogView::Frame() {
   TBitmap32& f = frame_;
   FillBox(f, 0, 0, f.width, f.height, dialog_.back_color);
+  if (images_.background && dialog_.kind != RDialog::kMenu)
+    StretchImage(f, 0, 0, f.width, f.height, *images_.background);
   FrameBox(f, 0, 0, f.width, f.height, kButtonEdge);
   if (dialog_.kind == RDialog::kMenu) {
     for (int row = 0; row < visible_rows_; ++row) {
@@ -258,11 +270,17 @@ const TBitmap32& CDialogView::Frame() {
   for (size_t i = 0; i < button_boxes_.size(); ++i) {
     const RBox& b = button_boxes_[i];
     const bool focused = dialog_.kind == RDialog::kInput ? i == 0 : int(i) == focus_;
-    FillBox(f, b.x, b.y, b.w, b.h, kButtonFace);
-    FrameBox(f, b.x, b.y, b.w, b.h, focused ? kFocusEdge : kButtonEdge);
+    const bool over = b.Contains(mouse_x_, mouse_y_);
+    if (!images_.button.empty()) {
+      const size_t look = pressed_ == int(i) && over ? 2 : over ? 1 : 0;
+      StretchImage(f, b.x, b.y, b.w, b.h,
+                   images_.button[std::min(look, images_.button.size() - 1)]);
+    } else {
+      FillBox(f, b.x, b.y, b.w, b.h, kButtonFace);
+      FrameBox(f, b.x, b.y, b.w, b.h, focused ? kFocusEdge : kButtonEdge);
+    }
     const std::string& label = button_labels_[i];
-    const int32_t color =
-        b.Contains(mouse_x_, mouse_y_) ? settings_.mouse_color : settings_.button_font.color;
+    const int32_t color = over ? settings_.mouse_color : settings_.button_font.color;
     button_font_.Draw(f, b.x + (b.w - button_font_.Width(label)) / 2, b.y + 5, label, color);
   }
   return f;
@@ -272,8 +290,85 @@ const TBitmap32& CDialogView::Frame() {
 
 CPageView::CPageView(const RLook& look, const std::string& text)
     : look_(look), frame_(std::max(1, look.width), std::max(1, look.height)) {
-  lines_ = BreakLines(text, font_, frame_.width - 2 * kPad);
+  const RRichStyle plain_style{"Arial", 10};
+  std::vector<RRichParagraph> paragraphs;
+  auto add_plain = [&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) paragraphs.push_back({kAlignLeft, {{line, plain_style}}});
+  };
+  const RRichText rich = ParseRichText(text);
+  if (!rich.rich) {
+    add_plain(BreakLines(text, FontFor(plain_style), std::numeric_limits<int>::max()));
+  } else if (!rich.complete) {
+    std::vector<std::string> lines{std::string()};
+    for (char c : RichTextToPlain(text)) {
+      if (c == '\n')
+        lines.emplace_back();
+      else
+        lines.back() += c;
+    }
+    add_plain(lines);
+  } else {
+    paragraphs = rich.paragraphs;
+  }
+  Layout(paragraphs, frame_.width - 2 * kPad);
   PaintText();
+}
+
+const CDialogFont& CPageView::FontFor(const RRichStyle& style) {
+  const int32_t weight = (style.bold ? 1 : 0) | (style.italic ? 2 : 0);
+  std::unique_ptr<CDialogFont>& font = fonts_[{style.font, style.size, weight}];
+  if (!font) font = std::make_unique<CDialogFont>(style.font, style.size, weight);
+  return *font;
+}
+
+void CPageView::Layout(const std::vector<RRichParagraph>& paragraphs, int max_width) {
+  const int empty_height = FontFor(RRichStyle{}).LineHeight() + 2;
+  for (const RRichParagraph& paragraph : paragraphs) {
+    RLine line;
+    int x = 0, content_width = 0;
+    bool wrapped = false;
+    auto finish = [&] {
+      const int room = std::max(0, max_width - content_width);
+      const int shift = paragraph.align == kAlignCentre  ? room / 2
+                        : paragraph.align == kAlignRight ? room
+                                                         : 0;
+      for (RPiece& piece : line.pieces) piece.x += shift;
+      if (line.height == 0) line.height = empty_height;
+      lines_.push_back(std::move(line));
+      line = RLine();
+      x = content_width = 0;
+    };
+    for (const RRichRun& run : paragraph.runs) {
+      const CDialogFont& font = FontFor(run.style);
+      std::string text;
+      for (char c : run.text) text += c == '\t' ? std::string(4, ' ') : std::string(1, c);
+      // Words and the spaces between them, each placed as a whole.
+      for (size_t at = 0; at < text.size();) {
+        const bool space = text[at] == ' ';
+        size_t end = at;
+        while (end < text.size() && (text[end] == ' ') == space) ++end;
+        const std::string token = text.substr(at, end - at);
+        at = end;
+        const int w = font.Width(token);
+        if (space && x == 0 && wrapped) continue;  // a wrapped line starts with its word
+        if (!space && x > 0 && x + w > max_width) {
+          finish();
+          wrapped = true;
+          // Spaces carried to the new line are dropped there as well.
+        }
+        RPiece* last = line.pieces.empty() ? nullptr : &line.pieces.back();
+        if (last && last->font == &font && last->color == run.style.color &&
+            last->underline == run.style.underline)
+          last->text += token;
+        else
+          line.pieces.push_back({x, token, &font, run.style.color, run.style.underline});
+        x += w;
+        if (!space) content_width = x;
+        line.height = std::max(line.height, font.LineHeight() + 2);
+      }
+    }
+    finish();
+  }
 }
 
 CPageView::CPageView(const RLook& look, const TBitmap32& image, bool scale)
@@ -294,11 +389,18 @@ CPageView::CPageView(const RLook& look, const TBitmap32& image, bool scale)
 
 void CPageView::PaintText() {
   FillBox(frame_, 0, 0, frame_.width, frame_.height, look_.back_color);
-  const int lh = font_.LineHeight();
-  for (size_t i = size_t(first_line_); i < lines_.size(); ++i) {
-    const int y = kPad + int(i - size_t(first_line_)) * lh;
-    if (y > frame_.height) break;
-    font_.Draw(frame_, kPad, y, lines_[i], 0);
+  int y = kPad;
+  for (size_t i = size_t(first_line_); i < lines_.size() && y <= frame_.height; ++i) {
+    const RLine& line = lines_[i];
+    for (const RPiece& piece : line.pieces) {
+      // Pieces of one line share its bottom edge.
+      const int top = y + line.height - 2 - piece.font->LineHeight();
+      piece.font->Draw(frame_, kPad + piece.x, top, piece.text, piece.color);
+      if (piece.underline)
+        FillBox(frame_, kPad + piece.x, y + line.height - 1, piece.font->Width(piece.text), 1,
+                piece.color);
+    }
+    y += line.height;
   }
 }
 
@@ -312,7 +414,7 @@ void CPageView::Event(const platform::RDialogEvent& e) {
   using platform::RDialogEvent;
   switch (e.kind) {
     case RDialogEvent::kClose:
-      done_ = true;
+      if (look_.close_box) done_ = true;
       break;
     case RDialogEvent::kKeyDown:
       if (e.a == kEscape || (look_.stop_key && !look_.escape_only)) {

@@ -7,13 +7,17 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Platform_Dialogs.h"
 #include "ui/UI_Family.h"
 #include "ui/UI_Paint.h"
+#include "ui/UI_Rich_Text.h"
 
 namespace bk {
 
@@ -22,9 +26,16 @@ struct RBox {
   bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
+// The images the message settings name, taken from the game's resources.
+struct RDialogImages {
+  std::optional<TBitmap32> background;  // stretched behind the dialog, which is at least its size
+  // The button's look: not pressed, under the mouse, pressed (fewer images: the last stands in).
+  std::vector<TBitmap32> button;
+};
+
 class CDialogView final : public platform::IModalDialog {
  public:
-  CDialogView(const RDialog& dialog, const RMessageSettings& settings);
+  CDialogView(const RDialog& dialog, const RMessageSettings& settings, RDialogImages images = {});
 
   const TBitmap32& Frame() override;
   void Event(const platform::RDialogEvent& e) override;
@@ -54,6 +65,7 @@ class CDialogView final : public platform::IModalDialog {
 
   RDialog dialog_;
   RMessageSettings settings_;
+  RDialogImages images_;
   CDialogFont text_font_, button_font_, input_font_;
   std::vector<std::string> lines_;
   std::vector<std::string> button_labels_;
@@ -71,7 +83,8 @@ class CDialogView final : public platform::IModalDialog {
 };
 
 // A page of text or an image, shown until its time is up, the player interrupts it, or the
-// window is closed.
+// window is closed. Text that is rich text keeps its fonts, sizes, styles, colours and
+// alignment; a damaged rich text is shown as its plain text.
 class CPageView final : public platform::IModalDialog {
  public:
   struct RLook {
@@ -80,7 +93,21 @@ class CPageView final : public platform::IModalDialog {
     int32_t delay_ms = 0;  // 0 or less: until the player ends it
     bool stop_key = true, stop_mouse = true;
     bool escape_only = false;  // only Escape (and the close box) ends it
+    bool close_box = true;     // the window's close box ends it
   };
+  // One piece of a laid-out line: text in one font and colour, x from the text's left edge.
+  struct RPiece {
+    int x = 0;
+    std::string text;
+    const CDialogFont* font = nullptr;
+    int32_t color = 0;
+    bool underline = false;
+  };
+  struct RLine {
+    int height = 0;
+    std::vector<RPiece> pieces;
+  };
+
   CPageView(const RLook& look, const std::string& text);
   CPageView(const RLook& look, const TBitmap32& image, bool scale);
 
@@ -91,14 +118,17 @@ class CPageView final : public platform::IModalDialog {
     if (idle) idle(*this);
   }
   void Finish() { done_ = true; }
+  const std::vector<RLine>& Lines() const { return lines_; }
   std::function<void(CPageView&)> idle;
 
  private:
+  const CDialogFont& FontFor(const RRichStyle& style);
+  void Layout(const std::vector<RRichParagraph>& paragraphs, int max_width);
   void PaintText();
 
   RLook look_;
-  std::vector<std::string> lines_;
-  CDialogFont font_{"Arial", 10, 0};
+  std::map<std::tuple<std::string, int32_t, int32_t>, std::unique_ptr<CDialogFont>> fonts_;
+  std::vector<RLine> lines_;
   int first_line_ = 0;
   TBitmap32 frame_;
   bool done_ = false;

@@ -1,7 +1,11 @@
 #include "ui/UI_Family.h"
 
+#include <algorithm>
+
+#include "graphics/Graphics_Main.h"
 #include "script/Script_State.h"
 #include "ui/Function_Dialogs.h"
+#include "ui/UI_Debug.h"
 #include "ui/UI_Window.h"
 
 namespace bk {
@@ -18,6 +22,7 @@ CDialogFamily::CDialogFamily(CRuntime& rt, bool windowed_dialogs,
       return AskRuntimeDialog(r);
     };
   runtime.show_information = [this] { ShowInformation(); };
+  if (windowed && runtime.game.debug_flag) EnableDebugger();
 }
 
 // The runtime goes first (the Runner destroys it before its families), so the hooks are
@@ -28,6 +33,34 @@ void CDialogFamily::Register(ScriptState& script) {
   RegisterDialogFunctions(script, this);
   RegisterSplashFunctions(script, this);
   RegisterScoreFunctions(script, this);
+}
+
+void CDialogFamily::EnableDebugger() {
+  if (debugger) return;
+  debugger = std::make_shared<CDebugger>();
+  // The game's output carries the messages; the hook holds the list itself, not the family.
+  auto print = std::move(runtime.output);
+  runtime.output = [print, list = debugger](const std::string& text) {
+    if (print) print(text);
+    list->AddMessage(text);
+  };
+}
+
+void CDialogFamily::StepEnd(CRuntime& rt) {
+  if (!debugger) return;
+  debugger->Refresh(rt.script, rt.TemporaryRunInstance());
+  constexpr int kF12 = 123;
+  if (windowed && rt.input.state.key_pressed[kF12]) ShowDebugWindow();
+}
+
+void CDialogFamily::ShowDebugWindow() {
+  if (!debugger) return;
+  CScriptInstance* self = runtime.TemporaryRunInstance();
+  RunDebugWindow(*this, *debugger, [this, self](const std::string& expression) {
+    debugger->AddWatch(runtime.script, self, expression);
+  });
+  // Keys held when the window opened are not left down for the game.
+  runtime.input.state.Clear();
 }
 
 std::string CDialogFamily::WindowCaption() const {
@@ -76,9 +109,8 @@ std::optional<std::string> CDialogFamily::AskRuntimeDialog(const CRuntime::RDial
 }
 
 void CDialogFamily::ShowInformation() {
-  const std::string plain = RichTextToPlain(information_text);
   if (!windowed) {
-    runtime.Print(plain);
+    runtime.Print(RichTextToPlain(information_text));
     return;
   }
   const GameInformation& info = runtime.res.game_information;
@@ -91,28 +123,50 @@ void CDialogFamily::ShowInformation() {
   look.height = info.height;
   look.border = info.show_border;
   look.escape_only = true;
+  std::optional<RScreenArea> game, desktop;
+  ScreenAreas(game, desktop);
+  if (desktop && desktop->w > 0 && desktop->h > 0) {
+    look.width = std::min(look.width, desktop->w);
+    look.height = std::min(look.height, desktop->h);
+  }
+  // Shown in the game window: over its client area, which the game's frame no longer shows.
+  if (info.in_game_window && game && game->w > 0 && game->h > 0) {
+    look.x = game->x;
+    look.y = game->y;
+    look.width = game->w;
+    look.height = game->h;
+    look.border = false;
+  }
   runtime.information_window_shown = true;
-  ShowTextWindow(*this, look, plain);
+  ShowTextWindow(*this, look, information_text);
   runtime.information_window_shown = false;
   runtime.input.state.Clear();
 }
 
+void CDialogFamily::ScreenAreas(std::optional<RScreenArea>& game,
+                                std::optional<RScreenArea>& desktop) {
+  if (CGraphics* g = runtime.FrontEnd().Graphics()) {
+    game = RScreenArea{g->window.x(), g->window.y(), g->window.width(), g->window.height()};
+    desktop = RScreenArea{0, 0, g->window.desktop_width(), g->window.desktop_height()};
+  }
+}
+
+RWindowLook CDialogFamily::SplashLook(int32_t delay_ms, bool& adapt) {
+  std::optional<RScreenArea> game, desktop;
+  ScreenAreas(game, desktop);
+  RWindowLook look = SplashWindowLook(splash, game, desktop, adapt);
+  look.delay_ms = delay_ms;
+  return look;
+}
+
 void CDialogFamily::ShowSplashText(const std::string& text, int32_t delay_ms) {
   if (!windowed) {
-    runtime.Print(text);
+    runtime.Print(RichTextToPlain(text));
     return;
   }
-  RWindowLook look;
-  look.caption = splash.caption;
+  bool adapt = false;
+  RWindowLook look = SplashLook(delay_ms, adapt);
   look.back_color = splash.color == 0 ? 0xFFFFFF : splash.color;
-  look.x = splash.x;
-  look.y = splash.y;
-  look.width = splash.width;
-  look.height = splash.height;
-  look.border = splash.border;
-  look.delay_ms = delay_ms;
-  look.stop_key = splash.stop_key && splash.interrupt;
-  look.stop_mouse = splash.stop_mouse && splash.interrupt;
   runtime.splash_window_shown = true;
   ShowTextWindow(*this, look, text);
   runtime.splash_window_shown = false;
@@ -123,19 +177,11 @@ void CDialogFamily::ShowSplashImage(const std::string& file, int32_t delay_ms) {
     runtime.Print(file);
     return;
   }
-  RWindowLook look;
-  look.caption = splash.caption;
+  bool adapt = splash.adapt;
+  RWindowLook look = SplashLook(delay_ms, adapt);
   look.back_color = splash.color;
-  look.x = splash.x;
-  look.y = splash.y;
-  look.width = splash.width;
-  look.height = splash.height;
-  look.border = splash.border;
-  look.delay_ms = delay_ms;
-  look.stop_key = splash.stop_key && splash.interrupt;
-  look.stop_mouse = splash.stop_mouse && splash.interrupt;
   runtime.splash_window_shown = true;
-  ShowImageWindow(*this, look, file, splash.adapt, splash.scale != 0);
+  ShowImageWindow(*this, look, file, adapt, splash.scale != 0);
   runtime.splash_window_shown = false;
 }
 
@@ -160,6 +206,7 @@ std::string CDialogFamily::ShowScores(const CScoreTable::Ranks& ranks, int marke
   d.back_color = score_settings.back_color;
   d.border = score_settings.border;
   RMessageSettings look;
+  look.background = score_settings.background;
   look.text_font = {score_settings.font_name, score_settings.font_size, score_settings.other_color,
                     score_settings.font_style};
   look.button_font = look.input_font = look.text_font;

@@ -17,6 +17,9 @@
 namespace bk {
 
 class ScriptState;
+class CDebugger;
+struct RWindowLook;
+struct RScreenArea;
 
 // A font as the message settings give it.
 struct RDialogFont {
@@ -111,15 +114,28 @@ class CDialogFamily final : public IRuntimeFamily {
 
   std::string WindowCaption() const;
 
+  // Debug mode: the messages of show_debug_message are kept for the debug window and the
+  // watches are evaluated every step; F12 opens the window. Made for a game in debug mode
+  // played in a window (headless runs only print the messages).
+  void EnableDebugger();
+  void StepEnd(CRuntime& runtime) override;
+  void ShowDebugWindow();
+
   CRuntime& runtime;
   const bool windowed;
   std::unique_ptr<platform::CRegistry> registry;
   RMessageSettings message;
   RSplashSettings splash;
   RScoreSettings score_settings;
-  std::string information_text;  // the game information's rich text (load_info replaces it)
+  std::string information_text;         // the game information's rich text (load_info replaces it)
+  std::shared_ptr<CDebugger> debugger;  // null unless in debug mode
 
  private:
+  // A splash window's look and place; clears `adapt` when the place fixes its size.
+  RWindowLook SplashLook(int32_t delay_ms, bool& adapt);
+  // The game window's client area and the desktop, where there is a window.
+  void ScreenAreas(std::optional<RScreenArea>& game, std::optional<RScreenArea>& desktop);
+
   CScoreTable scores_;
   bool video_message_shown_ = false;
 };

@@ -57,6 +57,22 @@ void FrameBox(TBitmap32& target, int x, int y, int w, int h, int32_t color) {
   FillBox(target, x + w - 1, y, 1, h, color);
 }
 
+void StretchImage(TBitmap32& target, int x, int y, int w, int h, const TBitmap32& image) {
+  if (w <= 0 || h <= 0 || image.width <= 0 || image.height <= 0) return;
+  for (int py = std::max(0, y); py < std::min(target.height, y + h); ++py) {
+    const int sy = int(int64_t(py - y) * image.height / h);
+    for (int px = std::max(0, x); px < std::min(target.width, x + w); ++px) {
+      const uint32_t src = image.At(int(int64_t(px - x) * image.width / w), sy);
+      const uint32_t a = src >> 24;
+      uint32_t& d = target.At(px, py);
+      auto mix = [a](uint32_t s, uint32_t t) { return (s * a + t * (255 - a)) / 255; };
+      d = MakeBGRA(uint8_t(mix(src >> 16 & 0xFF, d >> 16 & 0xFF)),
+                   uint8_t(mix(src >> 8 & 0xFF, d >> 8 & 0xFF)), uint8_t(mix(src & 0xFF, d & 0xFF)),
+                   255);
+    }
+  }
+}
+
 std::vector<std::string> BreakLines(const std::string& text, const CDialogFont& font,
                                     int max_width) {
   std::vector<std::string> hard{std::string()};

@@ -32,6 +32,8 @@ class CDialogFont {
 
 void FillBox(TBitmap32& target, int x, int y, int w, int h, int32_t color);
 void FrameBox(TBitmap32& target, int x, int y, int w, int h, int32_t color);
+// An image stretched over a box, blended by its alpha over what is there.
+void StretchImage(TBitmap32& target, int x, int y, int w, int h, const TBitmap32& image);
 
 // Text broken into lines: at "\r\n", "\n", "\r" and "#" (a "\#" stays a "#"), then at
 // spaces so that no line is wider than max_width where a space allows it.

@@ -4,7 +4,10 @@
 
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Image.h"
+#include "resources/Background_Class.h"
+#include "resources/Sprite_Class.h"
 #include "support/Support_File.h"
+#include "ui/UI_Debug.h"
 #include "ui/UI_Dialog.h"
 
 namespace bk {
@@ -86,7 +89,18 @@ CPageView::RLook PageLook(const RWindowLook& look) {
   p.stop_key = look.stop_key;
   p.stop_mouse = look.stop_mouse;
   p.escape_only = look.escape_only;
+  p.close_box = look.close_box;
   return p;
+}
+
+RDialogImages DialogImages(const GameResources& res, const RMessageSettings& settings) {
+  RDialogImages images;
+  if (const CBackground* back = res.backgrounds.Get(settings.background))
+    if (back->image.width > 0 && back->image.height > 0) images.background = back->image;
+  if (const CSprite* sprite = res.sprites.Get(settings.button_sprite))
+    for (const TBitmap32& image : sprite->images)
+      if (image.width > 0 && image.height > 0) images.button.push_back(image);
+  return images;
 }
 
 void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
@@ -99,11 +113,37 @@ void RunPage(CDialogFamily& family, const RWindowLook& look, CPageView& view) {
 
 }  // namespace
 
+RWindowLook SplashWindowLook(const RSplashSettings& splash, const std::optional<RScreenArea>& game,
+                             const std::optional<RScreenArea>& desktop, bool& adapt) {
+  RWindowLook look;
+  look.caption = splash.caption;
+  look.x = splash.x;
+  look.y = splash.y;
+  look.width = splash.width;
+  look.height = splash.height;
+  look.border = splash.border;
+  look.stop_key = splash.stop_key && splash.interrupt;
+  look.stop_mouse = splash.stop_mouse && splash.interrupt;
+  look.close_box = splash.close_button;
+  const std::optional<RScreenArea>& area = splash.main_window  ? game
+                                           : splash.fullscreen ? desktop
+                                                               : std::nullopt;
+  if (area && area->w > 0 && area->h > 0) {
+    look.x = area->x;
+    look.y = area->y;
+    look.width = area->w;
+    look.height = area->h;
+    look.border = false;
+    adapt = false;
+  }
+  return look;
+}
+
 std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog& dialog) {
   // An answer that has arrived already (a recorded session played in a window) stands.
   if (std::optional<std::string> a = family.runtime.FrontEnd().TakeAnswer()) return a;
   const RMessageSettings& settings = dialog.settings ? *dialog.settings : family.message;
-  CDialogView view(dialog, settings);
+  CDialogView view(dialog, settings, DialogImages(family.runtime.res, settings));
   view.idle = [&family](CDialogView& v) {
     FeedScriptedInput(family.runtime, v, [&v](const std::string& a) { v.Finish(a); });
   };
@@ -125,6 +165,18 @@ std::optional<std::string> RunDialogWindow(CDialogFamily& family, const RDialog&
 void ShowTextWindow(CDialogFamily& family, const RWindowLook& look, const std::string& text) {
   CPageView view(PageLook(look), text);
   RunPage(family, look, view);
+}
+
+void RunDebugWindow(CDialogFamily& family, CDebugger& debugger,
+                    const std::function<void(const std::string&)>& add) {
+  CDebugView view(debugger, add, [&debugger](size_t i) { debugger.RemoveWatch(i); });
+  view.idle = [&family](CDebugView& v) {
+    FeedScriptedInput(family.runtime, v, [&v](const std::string&) { v.Finish(); });
+  };
+  RWindowLook look;
+  look.caption = "Debug: " + family.WindowCaption();
+  CScriptedWindow window(family.runtime, view);
+  platform::RunModalWindow(WindowLook(look), window);
 }
 
 void ShowImageWindow(CDialogFamily& family, const RWindowLook& look, const std::string& file,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/UI_Dialog.h"
+#include "ui/UI_Window.h"
 
 namespace bk {
 namespace {
@@ -176,6 +177,104 @@ TEST(PageView, EndsByTimeKeyMouseOrEscapeOnly) {
     EXPECT_TRUE(page.Done());
     // The image is stretched over the page, keeping its shape.
     EXPECT_EQ(page.Frame().At(50, 40) & 0xFFFFFF, 0xFF0000u);
+  }
+}
+
+}  // namespace
+}  // namespace bk
+
+namespace bk {
+namespace {
+
+// 0xAARRGGBB pixels of one opaque colour given as 0xBBGGRR.
+TBitmap32 Solid(int w, int h, int32_t color) {
+  return TBitmap32(w, h, PixelOf(color));
+}
+
+TEST(DialogView, BackgroundAndButtonImagesDrawTheMessage) {
+  RDialog d;
+  d.text = "Hi";
+  d.buttons = {"OK"};
+  RDialogImages images;
+  images.background = Solid(400, 300, 0x0000FF);
+  images.button = {Solid(8, 8, 0x00FF00), Solid(8, 8, 0xFF0000), Solid(8, 8, 0x00FFFF)};
+  CDialogView view(d, RMessageSettings{}, images);
+  const TBitmap32& f = view.Frame();
+  // The dialog takes the image's size, and the image fills it (inside the edge).
+  EXPECT_EQ(f.width, 400);
+  EXPECT_EQ(f.height, 300);
+  EXPECT_EQ(f.At(3, 3), PixelOf(0x0000FF));
+  // The button shows its first image, the second under the mouse, the third pressed.
+  const RBox b = view.Buttons().at(0);
+  auto corner = [&] { return view.Frame().At(b.x + 1, b.y + 1); };
+  EXPECT_EQ(corner(), PixelOf(0x00FF00));
+  view.Event({platform::RDialogEvent::kMouseMove, b.x + 2, b.y + 2});
+  EXPECT_EQ(corner(), PixelOf(0xFF0000));
+  view.Event({platform::RDialogEvent::kMouseDown, 1});
+  EXPECT_EQ(corner(), PixelOf(0x00FFFF));
+  // A sprite of one image stands for every state; an image smaller than the contents
+  // leaves the dialog the contents' size.
+  images.background = Solid(10, 10, 0x0000FF);
+  images.button.resize(1);
+  CDialogView small(d, RMessageSettings{}, images);
+  const TBitmap32& g = small.Frame();
+  EXPECT_GT(g.width, 100);
+  small.Event(
+      {platform::RDialogEvent::kMouseMove, small.Buttons()[0].x + 2, small.Buttons()[0].y + 2});
+  EXPECT_EQ(small.Frame().At(small.Buttons()[0].x + 1, small.Buttons()[0].y + 1),
+            PixelOf(0x00FF00));
+}
+
+}  // namespace
+}  // namespace bk
+
+namespace bk {
+namespace {
+
+TEST(SplashWindow, ShownInTheGameWindowOrFullScreenTakesThatArea) {
+  const RScreenArea game{100, 50, 640, 480}, desktop{0, 0, 1920, 1080};
+  const struct {
+    bool main, fullscreen, known;
+    RScreenArea area;
+    bool border, adapt;
+  } cases[] = {
+      {false, false, true, {-1, -1, 300, 200}, true, true},  // its own window as set
+      {true, false, true, game, false, false},
+      {true, true, true, game, false, false},  // in the game window, full screen means nothing
+      {false, true, true, desktop, false, false},
+      {true, false, false, {-1, -1, 300, 200}, true, true},  // no window to be in
+  };
+  for (const auto& c : cases) {
+    RSplashSettings s;
+    s.main_window = c.main;
+    s.fullscreen = c.fullscreen;
+    s.width = 300;
+    s.height = 200;
+    s.close_button = false;
+    bool adapt = true;
+    const RWindowLook look =
+        SplashWindowLook(s, c.known ? std::optional(game) : std::nullopt,
+                         c.known ? std::optional(desktop) : std::nullopt, adapt);
+    const std::string name = std::to_string(c.main) + std::to_string(c.fullscreen);
+    EXPECT_EQ(look.x, c.area.x) << name;
+    EXPECT_EQ(look.y, c.area.y) << name;
+    EXPECT_EQ(look.width, c.area.w) << name;
+    EXPECT_EQ(look.height, c.area.h) << name;
+    EXPECT_EQ(look.border, c.border) << name;
+    EXPECT_EQ(adapt, c.adapt) << name;
+    EXPECT_FALSE(look.close_box) << name;
+  }
+}
+
+TEST(SplashWindow, WithoutACloseButtonTheCloseBoxDoesNothing) {
+  for (bool close_box : {true, false}) {
+    CPageView::RLook look;
+    look.close_box = close_box;
+    CPageView page(look, "text");
+    page.Event({platform::RDialogEvent::kClose});
+    EXPECT_EQ(page.Done(), close_box);
+    page.Event({platform::RDialogEvent::kKeyDown, 27});
+    EXPECT_TRUE(page.Done());
   }
 }
 

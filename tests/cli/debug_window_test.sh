@@ -6,22 +6,7 @@ set -u
 build=$1
 source_dir=$2
 game_dir="$source_dir/tests/data/ui/debug_game"
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1 (expected '$2', got '$3')"
-    failures=$((failures + 1))
-  fi
-}
+source "$source_dir/tests/cli/lib/cli_common.sh"
 steps="step 1|step 2|step 3|step 4|step 5|step 6"
 
 "$build/bkpack" "$game_dir" -o "$work/game.bin" --bare --seed 3 > /dev/null
@@ -35,23 +20,10 @@ check "headless prints the messages only" "$steps" "$(paste -sd'|' "$work/headle
 
 if ! command -v Xvfb > /dev/null; then
   echo "skipped: Xvfb is not installed"
-  [ "$failures" -eq 0 ]
+  cli_finish
   exit
 fi
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 300); do
-  number=$(tr -d '[:space:]' < "$work/display")
-  if [ -n "$number" ]; then display=":$number"; break; fi
-  kill -0 "$xvfb_pid" 2> /dev/null || break
-  sleep 0.1
-done
-[ -z "$display" ] && xvfb_pid=""
-if [ -z "$xvfb_pid" ]; then
-  echo "FAILED: no virtual display could be started"
-  exit 1
-fi
+start_virtual_display
 
 DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
   timeout -s KILL 100 "$build/bkrun" --frames 6 --input "$game_dir/input.txt" \
@@ -63,4 +35,4 @@ check "the debug game plays in a window" 0 $status
 check "the window takes its input, then the game plays on" "$steps" "$(paste -sd'|' "$work/window.out")"
 check "a watch that does not compile stops nothing" "" "$(cat "$work/window.err")"
 
-[ "$failures" -eq 0 ]
+cli_finish

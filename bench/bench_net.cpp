@@ -5,7 +5,9 @@
 // (the traffic sent and taken by the games' own code), the network work of one game in one
 // step (the same traffic through the multiplayer calls alone: the sends, the step's
 // servicing and the receives), and the delivery latency in steps. Every guaranteed message
-// must arrive, in order.
+// must arrive, in order. The steps run back to back, each shorter than the millisecond the
+// functions leave between their own services, so in the games' run a message mostly waits
+// for the service at the end of a step, which counts in the latency.
 // Usage: bench_net [STEPS] [MESSAGES]   (default 300 1000)
 #include <time.h>
 #include <unistd.h>

@@ -202,12 +202,13 @@ void Drain(CBenchGame& host, CBenchGame& guest) {
 // One side's view of the traffic it received.
 struct RReceived {
   double sent_by_other = 0, received = 0, disorder = 0, late_sum = 0, late_max = 0;
+  size_t dropped = 0;  // by the full queue of received messages
 };
 
 RReceived Received(CBenchGame& self, CBenchGame& other) {
-  return {other.Real("return global.sent"), self.Real("return global.received"),
+  return {other.Real("return global.sent"),    self.Real("return global.received"),
           self.Real("return global.disorder"), self.Real("return global.late_sum"),
-          self.Real("return global.late_max")};
+          self.Real("return global.late_max"), self.Net().Dropped()};
 }
 
 void Report(const char* who, const RReceived& r, int& faults) {
@@ -217,6 +218,10 @@ void Report(const char* who, const RReceived& r, int& faults) {
       "  %s received %.0f of %.0f, %.0f out of order; latency mean %.2f, max %.0f steps%s\n", who,
       r.received, r.sent_by_other, r.disorder, r.received > 0 ? r.late_sum / r.received : 0.0,
       r.late_max, whole ? "" : "  << MISSING OR OUT OF ORDER");
+  if (r.dropped)
+    std::printf(
+        "    %zu of them came in a burst while 4000 were waiting: the full queue dropped them\n",
+        r.dropped);
 }
 
 // The network work of one game in one step: its batch of sends, the step's servicing and
@@ -227,11 +232,13 @@ struct RWork {
   std::vector<double> cpu_ms;  // per game and step, this thread's CPU time
   long long disorder = 0, received = 0, sent = 0;
   long long late_sum = 0, late_max = 0;
+  size_t dropped = 0;
 };
 
 RWork MeasureWork(CBenchGame& host, CBenchGame& guest, int steps, int batch) {
   RWork w;
   CBenchGame* games[2] = {&host, &guest};
+  const size_t dropped_before = host.Net().Dropped() + guest.Net().Dropped();
   int32_t sent[2] = {}, expect[2] = {};
   auto take = [&](int side, int step) {
     bk::mplay::CMultiplayer& net = games[side]->Net();
@@ -269,6 +276,7 @@ RWork MeasureWork(CBenchGame& host, CBenchGame& guest, int steps, int batch) {
     ++step;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  w.dropped = host.Net().Dropped() + guest.Net().Dropped() - dropped_before;
   return w;
 }
 
@@ -333,6 +341,7 @@ int main(int argc, char** argv) {
               work.received, work.sent, work.disorder,
               work.received > 0 ? double(work.late_sum) / double(work.received) : 0.0,
               work.late_max, whole ? "" : "  << MISSING OR OUT OF ORDER");
+  if (work.dropped) std::printf("    %zu of them dropped by a full queue\n", work.dropped);
   std::printf("  peak memory: %ld KiB\n", bench::PeakKiB());
   if (faults) std::printf("  FAULT: guaranteed messages were lost or reordered\n");
   return faults ? 1 : 0;

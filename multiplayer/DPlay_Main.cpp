@@ -363,7 +363,7 @@ bool CMultiplayer::ResolvePlayer(const RValue& arg, int32_t& id) {
 
 void CMultiplayer::Deliver(int32_t sender, const RPayload& payload) {
   if (payload.kind == kPayloadMessage)
-    queue_.Append(RMessage{sender, payload.id, payload.value, false});
+    dropped_ += queue_.Append(RMessage{sender, payload.id, payload.value, false}) ? 0 : 1;
   else
     data_.Write(payload.id, payload.value);  // an index out of range is dropped
 }

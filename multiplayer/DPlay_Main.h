@@ -92,6 +92,8 @@ class CMultiplayer {
   const RMessage& Current() const { return current_; }
   // The current sender's name among the found players, or "(unknown)".
   std::string MessageName() const;
+  // Messages that arrived while the queue was full and were dropped, since the start.
+  size_t Dropped() const { return dropped_; }
 
   // Takes every waiting event (bounded), answers searches, drops silent connections.
   void Service();
@@ -162,6 +164,7 @@ class CMultiplayer {
   CSharedData data_;
   CMessageQueue queue_;
   RMessage current_;
+  size_t dropped_ = 0;
   Clock::time_point last_poll_{};
   // The join in progress: what the host answered.
   bool join_answered_ = false;

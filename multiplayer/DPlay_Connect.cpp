@@ -169,6 +169,7 @@ bool CMultiplayer::SessionJoin(int32_t n, std::string_view player_name) {
 void CMultiplayer::SessionEnd() {
   if (session_ == kSessionNone) return;
   // Leave politely: queued packets go out first, then each side hears the goodbye.
+  FlushOutboxes();
   if (is_host_) {
     for (const RMember& m : members_)
       if (m.peer != 0) net_.DisconnectLater(m.peer);
@@ -202,6 +203,7 @@ void CMultiplayer::CloseSession() {
   host_connected_ = false;
   members_.clear();
   pending_.clear();
+  outbox_.clear();
 }
 
 }  // namespace bk::mplay

@@ -9,7 +9,9 @@ namespace bk::mplay {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'B', 'K', 'N', 'P'};
-constexpr uint8_t kVersion = 1;
+// 2: routed packets carry several records; a runner of version 1 would drop them, so the two
+// do not find each other.
+constexpr uint8_t kVersion = 2;
 enum DatagramType : uint8_t { kDatagramProbe = 1, kDatagramReply = 2 };
 
 void WriteByte(CStream& s, uint8_t b) {
@@ -214,12 +216,23 @@ std::vector<uint8_t> LeftPacket(int32_t id) {
 
 void WriteRouted(std::vector<uint8_t>& out, uint8_t type, int32_t player, uint8_t kind, int32_t id,
                  const RValue& value) {
+  out.push_back(type);
+  AppendRouted(out, player, kind, id, value);
+}
+
+void AppendRouted(std::vector<uint8_t>& out, int32_t player, uint8_t kind, int32_t id,
+                  const RValue& value) {
   CStream s(std::move(out));
   s.Seek(s.Size());
-  WriteByte(s, type);
   s.WriteInteger(player);
   WritePayloadTo(s, kind, id, value);
   out = s.Release();
+}
+
+size_t RoutedSize(const RValue& value) {
+  const size_t head = 4 + 1 + 4 + 1;
+  if (!value.IsString()) return head + 8;
+  return head + 4 + std::min(value.String().size(), kMaxStringLength);
 }
 
 bool ReadPacket(std::span<const uint8_t> in, RPacket& out) {
@@ -232,10 +245,19 @@ bool ReadPacket(std::span<const uint8_t> in, RPacket& out) {
         out.name = ReadName(s);
         break;
       case kPacketSend:
-      case kPacketDeliver:
-        out.player = s.ReadInteger();
-        ReadPayloadFrom(s, out.payload);
+      case kPacketDeliver: {
+        // The records are read into the ones already there, so a packet reused for the
+        // next keeps its storage.
+        size_t n = 0;
+        do {
+          if (n == out.routed.size()) out.routed.emplace_back();
+          RRouted& r = out.routed[n++];
+          r.player = s.ReadInteger();
+          ReadPayloadFrom(s, r.payload);
+        } while (s.Remaining() > 0);
+        out.routed.resize(n);
         break;
+      }
       case kPacketRejoin:
         out.token = ReadU64(s);
         out.player = s.ReadInteger();

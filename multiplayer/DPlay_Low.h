@@ -46,11 +46,11 @@ bool ReadPayload(std::span<const uint8_t> in, RPayload& out);
 // ---- session packets ----
 enum PacketType : uint8_t {
   kPacketJoin = 1,      // joiner to host: game guid, session token, player name
-  kPacketSend = 2,      // member to host: target player (0 all), payload
+  kPacketSend = 2,      // member to host: records of target player (0 all) and payload
   kPacketRejoin = 3,    // member to the new host after the old one left: token, own id
   kPacketWelcome = 65,  // host to joiner: its id, the session and every player
   kPacketRefuse = 66,   // host to joiner: why not
-  kPacketDeliver = 67,  // host to member: sender, payload
+  kPacketDeliver = 67,  // host to member: records of sender and payload
   kPacketJoined = 68,   // host to members: a player came in
   kPacketLeft = 69,     // host to members: a player went
 };
@@ -74,15 +74,22 @@ struct RWelcome {
   std::vector<RPlayer> players;
 };
 
+// One record of a send or deliver packet: the target (send) or the sender (deliver), and
+// the payload.
+struct RRouted {
+  int32_t player = 0;
+  RPayload payload;
+};
+
 // A decoded session packet; only the fields of its type are set.
 struct RPacket {
   uint8_t type = 0;
   Guid guid{};
   uint64_t token = 0;
-  int32_t player = 0;  // target (send), sender (deliver), id (rejoin, left)
+  int32_t player = 0;  // id (rejoin, left)
   uint8_t reason = 0;
   std::string name;
-  RPayload payload;
+  std::vector<RRouted> routed;  // send, deliver: one record or more, in sending order
   RPlayer joined;
   RWelcome welcome;
 };
@@ -93,9 +100,16 @@ std::vector<uint8_t> RefusePacket(uint8_t reason);
 std::vector<uint8_t> WelcomePacket(const RWelcome& welcome);
 std::vector<uint8_t> JoinedPacket(const RPlayer& player);
 std::vector<uint8_t> LeftPacket(int32_t id);
-// Send and deliver: the type, the player, then the payload.
+// Send and deliver: the type, then one record or more, each the player and the payload. The
+// messages of a step travel together, so a step's many small messages cost the transport a
+// few packets rather than one each. WriteRouted appends a packet of one record to out;
+// AppendRouted appends one more record to a packet in out.
 void WriteRouted(std::vector<uint8_t>& out, uint8_t type, int32_t player, uint8_t kind, int32_t id,
                  const RValue& value);
+void AppendRouted(std::vector<uint8_t>& out, int32_t player, uint8_t kind, int32_t id,
+                  const RValue& value);
+// The bytes AppendRouted adds for value.
+size_t RoutedSize(const RValue& value);
 bool ReadPacket(std::span<const uint8_t> in, RPacket& out);
 
 // ---- discovery ----

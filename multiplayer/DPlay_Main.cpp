@@ -14,6 +14,10 @@ constexpr int kMaxProbesPerService = 64;
 constexpr auto kPendingLimit = std::chrono::seconds(5);
 constexpr auto kRejoinLimit = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// How full an outgoing packet of routed messages gets before it is sent. An unreliable one
+// stays within one datagram, since the transport would send a longer one reliably.
+constexpr size_t kGuaranteedPacketFill = 16 * 1024;
+constexpr size_t kUnreliablePacketFill = 1200;
 
 }  // namespace
 
@@ -41,6 +45,7 @@ CMultiplayer::RMember* CMultiplayer::MemberByPeer(platform::NetPeer peer) {
 }
 
 void CMultiplayer::RemoveMember(int32_t id) {
+  if (RMember* m = Member(id); m && m->peer != 0) outbox_.erase(m->peer);
   std::erase_if(members_, [id](const RMember& m) { return m.player.id == id; });
 }
 
@@ -53,6 +58,7 @@ void CMultiplayer::Service() {
   for (int i = 0; i < kMaxEventsPerService && net_.Service(e); ++i) HandleEvent(e);
   AnswerProbes();
   CheckTimeouts();
+  FlushOutboxes();
   net_.Flush();
 }
 
@@ -83,6 +89,7 @@ void CMultiplayer::HandleEvent(platform::NetEvent& e) {
       return;
     case NetEventType::kDisconnect:
       pending_.erase(e.peer);
+      outbox_.erase(e.peer);
       if (is_host_) {
         if (RMember* m = MemberByPeer(e.peer)) {
           const int32_t id = m->player.id;
@@ -106,11 +113,14 @@ void CMultiplayer::HandleEvent(platform::NetEvent& e) {
 
 void CMultiplayer::HostReceive(platform::NetPeer peer, const platform::NetAddress& from,
                                std::span<const uint8_t> data, bool reliable) {
-  RPacket p;
+  RPacket& p = incoming_;
   const bool ok = ReadPacket(data, p);
   if (RMember* m = is_host_ ? MemberByPeer(peer) : nullptr) {
     // A member only sends; anything else from it is ignored.
-    if (ok && p.type == kPacketSend) HostForward(m->player.id, p.player, p.payload, reliable);
+    if (ok && p.type == kPacketSend) {
+      const int32_t sender = m->player.id;
+      for (const RRouted& r : p.routed) HostForward(sender, r.player, r.payload, reliable);
+    }
     return;
   }
   auto pending = pending_.find(peer);
@@ -180,7 +190,7 @@ void CMultiplayer::ClientReceive(platform::NetPeer peer, std::span<const uint8_t
     net_.DisconnectNow(peer);
     return;
   }
-  RPacket p;
+  RPacket& p = incoming_;
   if (!ReadPacket(data, p)) return;
   switch (p.type) {
     case kPacketWelcome:
@@ -204,7 +214,9 @@ void CMultiplayer::ClientReceive(platform::NetPeer peer, std::span<const uint8_t
       if (my_id_ == 0) join_answered_ = true;
       return;
     case kPacketDeliver:
-      if (my_id_ != 0 && Member(p.player)) Deliver(p.player, p.payload);
+      if (my_id_ == 0) return;
+      for (const RRouted& r : p.routed)
+        if (Member(r.player)) Deliver(r.player, r.payload);
       return;
     case kPacketJoined:
       if (my_id_ != 0 && !Member(p.joined.id) && members_.size() < kMaxPlayers) {
@@ -221,6 +233,7 @@ void CMultiplayer::ClientReceive(platform::NetPeer peer, std::span<const uint8_t
 }
 
 void CMultiplayer::HostLost() {
+  outbox_.erase(host_peer_);
   host_peer_ = 0;
   host_connected_ = false;
   if (my_id_ == 0) {  // a join that did not get through
@@ -350,27 +363,63 @@ bool CMultiplayer::ResolvePlayer(const RValue& arg, int32_t& id) {
 
 void CMultiplayer::Deliver(int32_t sender, const RPayload& payload) {
   if (payload.kind == kPayloadMessage)
-    queue_.Append(RMessage{sender, payload.id, payload.value, false});
+    dropped_ += queue_.Append(RMessage{sender, payload.id, payload.value, false}) ? 0 : 1;
   else
     data_.Write(payload.id, payload.value);  // an index out of range is dropped
 }
 
+bool CMultiplayer::QueueRouted(platform::NetPeer peer, uint8_t type, int32_t player, uint8_t kind,
+                               int32_t id, const RValue& value, bool reliable) {
+  if (!net_.Connected(peer)) return false;
+  std::vector<uint8_t>& packet = outbox_[peer].packet[reliable ? 1 : 0];
+  const size_t fill = reliable ? kGuaranteedPacketFill : kUnreliablePacketFill;
+  if (!packet.empty() && (packet[0] != type || packet.size() + RoutedSize(value) > fill)) {
+    net_.Send(peer, packet, reliable);
+    packet.clear();
+  }
+  if (packet.empty())
+    WriteRouted(packet, type, player, kind, id, value);
+  else
+    AppendRouted(packet, player, kind, id, value);
+  return true;
+}
+
+void CMultiplayer::FlushOutbox(platform::NetPeer peer) {
+  auto it = outbox_.find(peer);
+  if (it == outbox_.end()) return;
+  for (int reliable = 0; reliable < 2; ++reliable) {
+    std::vector<uint8_t>& packet = it->second.packet[reliable];
+    if (packet.empty()) continue;
+    net_.Send(peer, packet, reliable == 1);
+    packet.clear();
+  }
+}
+
+void CMultiplayer::FlushOutboxes() {
+  for (auto& [peer, box] : outbox_) FlushOutbox(peer);
+}
+
 void CMultiplayer::ToAllMembers(std::span<const uint8_t> data, bool reliable, int32_t except) {
-  for (const RMember& m : members_)
-    if (m.peer != 0 && m.player.id != except && m.player.id != my_id_)
-      net_.Send(m.peer, data, reliable);
+  for (const RMember& m : members_) {
+    if (m.peer == 0 || m.player.id == except || m.player.id == my_id_) continue;
+    // What was sent before this packet arrives before it (a player's last messages come
+    // before the news that it left).
+    FlushOutbox(m.peer);
+    net_.Send(m.peer, data, reliable);
+  }
 }
 
 void CMultiplayer::HostForward(int32_t sender, int32_t target, const RPayload& payload,
                                bool reliable) {
   if (target == my_id_ || target == 0) Deliver(sender, payload);
   if (target == my_id_) return;
-  scratch_.clear();
-  WriteRouted(scratch_, kPacketDeliver, sender, payload.kind, payload.id, payload.value);
   if (target == 0) {
-    ToAllMembers(scratch_, reliable, sender);
+    for (const RMember& m : members_)
+      if (m.peer != 0 && m.player.id != sender && m.player.id != my_id_)
+        QueueRouted(m.peer, kPacketDeliver, sender, payload.kind, payload.id, payload.value,
+                    reliable);
   } else if (RMember* m = Member(target); m && m->peer != 0 && target != sender) {
-    net_.Send(m->peer, scratch_, reliable);
+    QueueRouted(m->peer, kPacketDeliver, sender, payload.kind, payload.id, payload.value, reliable);
   }
 }
 
@@ -382,19 +431,19 @@ bool CMultiplayer::Route(int32_t target, uint8_t kind, int32_t id, const RValue&
     return true;
   }
   if (target != 0 && !Member(target)) return false;
-  scratch_.clear();
   if (is_host_) {
-    WriteRouted(scratch_, kPacketDeliver, my_id_, kind, id, value);
     if (target == 0) {
-      ToAllMembers(scratch_, guaranteed);
+      for (const RMember& m : members_)
+        if (m.peer != 0 && m.player.id != my_id_)
+          QueueRouted(m.peer, kPacketDeliver, my_id_, kind, id, value, guaranteed);
       return true;
     }
     RMember* m = Member(target);
-    return m->peer != 0 && net_.Send(m->peer, scratch_, guaranteed);
+    return m->peer != 0 &&
+           QueueRouted(m->peer, kPacketDeliver, my_id_, kind, id, value, guaranteed);
   }
   if (!host_connected_) return false;
-  WriteRouted(scratch_, kPacketSend, target, kind, id, value);
-  return net_.Send(host_peer_, scratch_, guaranteed);
+  return QueueRouted(host_peer_, kPacketSend, target, kind, id, value, guaranteed);
 }
 
 bool CMultiplayer::DataWrite(int32_t index, const RValue& value) {

@@ -92,6 +92,8 @@ class CMultiplayer {
   const RMessage& Current() const { return current_; }
   // The current sender's name among the found players, or "(unknown)".
   std::string MessageName() const;
+  // Messages that arrived while the queue was full and were dropped, since the start.
+  size_t Dropped() const { return dropped_; }
 
   // Takes every waiting event (bounded), answers searches, drops silent connections.
   void Service();
@@ -123,9 +125,17 @@ class CMultiplayer {
   RMember* Member(int32_t id);
   RMember* MemberByPeer(platform::NetPeer peer);
   void Deliver(int32_t sender, const RPayload& payload);
+  // Adds a record to the packet that collects the routed messages for peer (one packet for
+  // guaranteed, one for the others), sent when it is full and at every service. False when
+  // peer is not connected.
+  bool QueueRouted(platform::NetPeer peer, uint8_t type, int32_t player, uint8_t kind, int32_t id,
+                   const RValue& value, bool reliable);
+  void FlushOutbox(platform::NetPeer peer);
+  void FlushOutboxes();
   // Sends a payload from this player to target (0 all other players).
   bool Route(int32_t target, uint8_t kind, int32_t id, const RValue& value, bool guaranteed);
   void HostForward(int32_t sender, int32_t target, const RPayload& payload, bool reliable);
+  // Sends a packet to every member but except, after what each one's outbox holds.
   void ToAllMembers(std::span<const uint8_t> data, bool reliable, int32_t except = 0);
   void AnswerProbes();
   void CheckTimeouts();
@@ -154,6 +164,7 @@ class CMultiplayer {
   CSharedData data_;
   CMessageQueue queue_;
   RMessage current_;
+  size_t dropped_ = 0;
   Clock::time_point last_poll_{};
   // The join in progress: what the host answered.
   bool join_answered_ = false;
@@ -161,7 +172,12 @@ class CMultiplayer {
   Guid join_guid_{};
   uint64_t join_token_ = 0;
   std::string join_name_;
-  std::vector<uint8_t> scratch_;
+  // Per connection: the routed records not yet sent, unreliable [0] and guaranteed [1].
+  struct ROutbox {
+    std::vector<uint8_t> packet[2];
+  };
+  std::unordered_map<platform::NetPeer, ROutbox> outbox_;
+  RPacket incoming_;  // reused for every packet received
 };
 
 }  // namespace bk::mplay

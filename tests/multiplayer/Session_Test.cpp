@@ -130,6 +130,35 @@ TEST_F(SessionTest, ThreeGamesRelayMessagesAndSeeAPlayerLeave) {
   EXPECT_EQ(first.Text("return mplay_player_name(0) + mplay_player_name(1)"), "hone");
 }
 
+// The messages of one step travel together; many of them, one cut to the string cap among
+// them, still arrive whole and in order, relayed by the host, though the sender leaves at
+// once after sending them.
+TEST_F(SessionTest, ABurstOfMessagesArrivesInOrderBeforeTheSenderLeaves) {
+  NetPeer host(port), first(port), second(port);
+  Host(host, "h");
+  ASSERT_EQ(Join(first, "one"), 1);
+  ASSERT_EQ(Join(second, "two"), 1);
+  ASSERT_TRUE(first.Until("return mplay_player_find()", 3));
+  ASSERT_TRUE(second.Until("return mplay_player_find()", 3));
+  EXPECT_EQ(
+      first.Real("var i; for (i = 0; i < 1500; i += 1) {"
+                 "  if (i == 700) mplay_message_send_guaranteed(0, i, string_repeat(\"x\", 40000))"
+                 "  else mplay_message_send_guaranteed(0, i, i * 2) }"
+                 "mplay_session_end(); return mplay_session_status()"),
+      0);
+  const std::string check =
+      "var i, bad; bad = 0; for (i = 0; i < 1500; i += 1) {"
+      "  if (!mplay_message_receive(0) || mplay_message_id() != i) bad += 1"
+      "  else if (i == 700) { if (string_length(mplay_message_value()) != 32000) bad += 1 }"
+      "  else if (mplay_message_value() != i * 2) bad += 1 }"
+      "return bad";
+  for (NetPeer* peer : {&host, &second}) {
+    ASSERT_TRUE(peer->Until("return mplay_message_count(0)", 1500));
+    EXPECT_EQ(peer->Real(check), 0);
+    EXPECT_TRUE(peer->Until("return mplay_player_find()", 2));
+  }
+}
+
 TEST_F(SessionTest, HostRoleMigratesWhenTheSessionAsksForIt) {
   NetPeer host(port), first(port), second(port);
   host.Run("mplay_session_mode(1)");

@@ -80,11 +80,29 @@ TEST(WireTest, SessionPacketsRoundTripAndRefuseBadFields) {
   EXPECT_EQ(p.welcome.players[1].name, "g");
   EXPECT_EQ(p.welcome.players[1].port, 4000);
 
+  // A step's messages travel as one packet of records, read back in order.
   std::vector<uint8_t> routed;
   WriteRouted(routed, kPacketSend, 5, kPayloadMessage, 2, RValue("m"));
+  AppendRouted(routed, 0, kPayloadData, 7, RValue(1.5));
+  AppendRouted(routed, 6, kPayloadMessage, 3, RValue(std::string(40000, 'x')));
+  EXPECT_EQ(routed.size(), 1 + RoutedSize(RValue("m")) + RoutedSize(RValue(1.5)) +
+                               RoutedSize(RValue(std::string(40000, 'x'))));
   ASSERT_TRUE(ReadPacket(routed, p));
-  EXPECT_EQ(p.player, 5);
-  EXPECT_EQ(p.payload.value.ToStdString(), "m");
+  ASSERT_EQ(p.routed.size(), 3u);
+  EXPECT_EQ(p.routed[0].player, 5);
+  EXPECT_EQ(p.routed[0].payload.value.ToStdString(), "m");
+  EXPECT_EQ(p.routed[1].payload.kind, kPayloadData);
+  EXPECT_EQ(p.routed[1].payload.value.Real(), 1.5);
+  EXPECT_EQ(p.routed[2].player, 6);
+  EXPECT_EQ(p.routed[2].payload.value.String().size(), kMaxStringLength);
+  // Reused for a packet of one record, it holds that record alone.
+  std::vector<uint8_t> single;
+  WriteRouted(single, kPacketDeliver, 9, kPayloadMessage, 4, RValue(2.0));
+  ASSERT_TRUE(ReadPacket(single, p));
+  ASSERT_EQ(p.routed.size(), 1u);
+  EXPECT_EQ(p.routed[0].player, 9);
+  std::vector<uint8_t> torn_record = routed;
+  torn_record.resize(torn_record.size() - 3);
 
   std::vector<uint8_t> too_many = WelcomePacket(w);
   too_many[too_many.size() - 2 * (4 + 4 + 2 + 2 + 1) - 2] = 0x01;  // player count 257
@@ -104,6 +122,8 @@ TEST(WireTest, SessionPacketsRoundTripAndRefuseBadFields) {
       {"name over the cap", long_name},
       {"player id 0", zero_id},
       {"truncated join", Bytes({kPacketJoin, 1, 2, 3})},
+      {"routed packet without a record", Bytes({kPacketSend})},
+      {"last record cut short", torn_record},
   };
   for (const auto& c : bad) EXPECT_FALSE(ReadPacket(c.bytes, p)) << c.what;
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "support/Support_Inflate.h"
+
 namespace bk {
 
 void CStream::Skip(size_t count) {
@@ -130,11 +132,20 @@ void CStream::WriteBitmap(const TBitmap32* bitmap) {
 }
 
 std::vector<uint8_t> InflateZlib(std::span<const uint8_t> input, size_t max_output) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw StreamError("Decompression error");
   std::vector<uint8_t> out;
   // A stored stream seldom inflates by less than its own size; start there.
   out.reserve(std::min(max_output, std::max<size_t>(kZlibChunk, input.size() * 2)));
+  InflateZlibInto(input, out, max_output);
+  return out;
+}
+
+void InflateZlibInto(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t max_output) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw StreamError("Decompression error");
+  // The output grows by chunks, but its size never drops below what it held before until
+  // the end: resizing within that size writes nothing, so a buffer reused for blocks of
+  // like sizes is not zeroed again before zlib overwrites it.
+  size_t used = 0;
   size_t in_pos = 0;
   int ret = Z_OK;
   while (ret != Z_STREAM_END) {
@@ -145,26 +156,27 @@ std::vector<uint8_t> InflateZlib(std::span<const uint8_t> input, size_t max_outp
       in_pos += take;
       if (take == 0) break;  // input ended before the stream did
     }
-    size_t used = out.size();
     if (used + kZlibChunk > max_output) {
       inflateEnd(&z);
       throw StreamError("Decompression error");
     }
-    if (out.capacity() < used + kZlibChunk)
-      out.reserve(std::max(out.capacity() * 2, used + kZlibChunk));
-    out.resize(used + kZlibChunk);
+    if (out.size() < used + kZlibChunk) {
+      if (out.capacity() < used + kZlibChunk)
+        out.reserve(std::max(out.capacity() * 2, used + kZlibChunk));
+      out.resize(used + kZlibChunk);
+    }
     z.next_out = out.data() + used;
     z.avail_out = uInt(kZlibChunk);
     ret = inflate(&z, Z_NO_FLUSH);
-    out.resize(used + kZlibChunk - z.avail_out);
+    used += kZlibChunk - z.avail_out;
     if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && z.avail_in == 0)) {
       inflateEnd(&z);
       throw StreamError("Decompression error");
     }
   }
   inflateEnd(&z);
+  out.resize(used);
   if (ret != Z_STREAM_END) throw StreamError("Decompression error");
-  return out;
 }
 
 std::vector<uint8_t> DeflateZlib(std::span<const uint8_t> input, int level) {

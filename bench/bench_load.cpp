@@ -1,7 +1,9 @@
 // Loading a large game file whose sections are mostly compressed image data: the whole
 // load beside raw zlib inflating the same streams, unscrambling alone, and peak memory.
 // Usage: bench_load [SIZE_MB]   (default 200)
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -20,6 +22,13 @@ namespace {
 using bench::Clock;
 using bench::PeakKiB;
 using bench::Seconds;
+
+// CPU seconds of the calling thread: fairer than wall time on a shared machine.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 // A background record: version 710 and one stored bitmap of 256x256 pixels of smooth colour
 // with noise, which compresses about as well as drawn artwork does.
@@ -120,6 +129,7 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
 
 int LoadChild(const char* path, size_t records) {
   auto start = Clock::now();
+  double cpu_start = ThreadSeconds();
   std::optional<std::vector<uint8_t>> bytes = bk::ReadFileBytes(path);
   if (!bytes) return 1;
   size_t file_size = bytes->size();
@@ -127,10 +137,12 @@ int LoadChild(const char* path, size_t records) {
   bk::GameFile game;
   bk::ReadResult result = bk::ReadGameFile(file, game);
   double load = Seconds(start);
+  double load_cpu = ThreadSeconds() - cpu_start;
   size_t held = records * kSide * kSide * 4;  // the pixels the backgrounds keep
   std::printf(
-      "whole load: %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak %.1f MB\n", load,
-      int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
+      "whole load: %.3f s, CPU %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak "
+      "%.1f MB\n",
+      load, load_cpu, int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
   std::printf("memory goal: file + resources + one record = %.1f MB\n",
               (file_size + held + kSide * kSide * 4) / 1e6);
   return 0;
@@ -166,21 +178,26 @@ int main(int argc, char** argv) {
   // Raw zlib over the same streams, into one reused buffer.
   std::vector<uint8_t> out(256 * 256 * 4 + 1024);
   auto start = Clock::now();
+  double cpu_start = ThreadSeconds();
   for (size_t i = 0; i < count; ++i) {
     const std::vector<uint8_t>& in = packed[i % packed.size()];
     uLongf out_size = out.size();
     uncompress(out.data(), &out_size, in.data(), uLong(in.size()));
   }
   double raw = Seconds(start);
-  std::printf("raw zlib inflate of the same streams: %.3f s\n", raw);
+  double raw_cpu = ThreadSeconds() - cpu_start;
+  std::printf("raw zlib inflate of the same streams: %.3f s, CPU %.3f s\n", raw, raw_cpu);
 
   // Unscrambling alone.
   bk::CStream source(file);
   source.Seek(body_at);
   start = Clock::now();
+  cpu_start = ThreadSeconds();
   bk::CStream body = bk::UnscrambleBodyInPlace(source);  // as the loader does
   double unscramble = Seconds(start);
-  std::printf("unscramble alone: %.3f s, %.2f GB/s\n", unscramble, body.Size() / unscramble / 1e9);
+  double unscramble_cpu = ThreadSeconds() - cpu_start;
+  std::printf("unscramble alone: %.3f s, CPU %.3f s, %.2f GB/s of CPU time\n", unscramble,
+              unscramble_cpu, body.Size() / unscramble_cpu / 1e9);
   body = bk::CStream();
   source = bk::CStream();
   file.clear();
@@ -198,6 +215,8 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(child, &status, 0);
   std::remove(path.c_str());
-  std::printf("(ratio of the whole load to raw inflate: see the two times above)\n");
+  std::printf(
+      "(ratio of the whole load to raw inflate: see the two times above; the CPU\n"
+      " times are the fairer figures on a shared machine)\n");
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/Support_Inflate.h"
+
 namespace bk {
 
 const char* ResourceKindName(ResourceKind kind) {
@@ -59,6 +61,16 @@ bool GameResources::Exists(ResourceKind kind, int32_t index) const {
 
 namespace {
 
+// Inflates the next compressed stream of body into s, reusing the memory s holds.
+void ReadCompressedStreamInto(CStream& body, CStream& s) {
+  int32_t length = body.ReadInteger();
+  if (length < 0 || size_t(length) > body.Remaining()) throw StreamError("Stream read error");
+  std::span<const uint8_t> packed(body.Data() + body.Position(), size_t(length));
+  body.Skip(size_t(length));
+  InflateZlibInto(packed, s.Bytes());
+  s.Seek(0);
+}
+
 // The common section form: version, count, then per slot one compressed stream holding
 // the exists flag and, when set, the name and the record.
 template <class T, class ReadRecord>
@@ -67,8 +79,11 @@ bool ReadSlotSection(CStream& body, ResourceTable<T>& table, ReadRecord read) {
   if (body.ReadInteger() != kSectionVersion) return false;
   int32_t count = body.ReadCount(4);
   table.Resize(size_t(count));
+  // Every slot inflates into the same buffer: records copy out what they keep, and a
+  // buffer that stays in cache saves a fresh allocation and its page faults per slot.
+  CStream s;
   for (int32_t i = 0; i < count; ++i) {
-    CStream s = body.ReadCompressedStream();
+    ReadCompressedStreamInto(body, s);
     if (!s.ReadBoolean()) continue;
     std::string name = s.ReadString();
     auto record = std::make_unique<T>();

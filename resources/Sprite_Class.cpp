@@ -3,8 +3,45 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace bk {
+
+namespace {
+// The little-endian 32-bit words of a byte range, one by one: a pixel vector built from them
+// is allocated once at its size and written once, without being zeroed first.
+class StoredWords {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = uint32_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = uint32_t;
+
+  explicit StoredWords(const uint8_t* p) : p_(p) {}
+  uint32_t operator*() const {
+    return uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+  }
+  uint32_t operator[](difference_type n) const { return *(*this + n); }
+  StoredWords& operator++() { return *this += 1; }
+  StoredWords operator++(int) { return std::exchange(*this, *this + 1); }
+  StoredWords& operator--() { return *this += -1; }
+  StoredWords operator--(int) { return std::exchange(*this, *this - 1); }
+  StoredWords& operator+=(difference_type n) {
+    p_ += 4 * n;
+    return *this;
+  }
+  StoredWords& operator-=(difference_type n) { return *this += -n; }
+  StoredWords operator+(difference_type n) const { return StoredWords(p_ + 4 * n); }
+  StoredWords operator-(difference_type n) const { return StoredWords(p_ - 4 * n); }
+  difference_type operator-(const StoredWords& other) const { return (p_ - other.p_) / 4; }
+  auto operator<=>(const StoredWords&) const = default;
+
+ private:
+  const uint8_t* p_;
+};
+}  // namespace
 
 bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
   bitmap = TBitmap32();
@@ -25,16 +62,8 @@ bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
     TBitmap32 read;
     read.width = width;
     read.height = height;
-    read.pixels.resize(size_t(bytes / 4));
     const uint8_t* p = s.Data() + s.Position();
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(read.pixels.data(), p, size_t(bytes));
-    } else {
-      for (uint32_t& pixel : read.pixels) {
-        pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        p += 4;
-      }
-    }
+    read.pixels.assign(StoredWords(p), StoredWords(p + bytes));
     s.Skip(size_t(length));
     bitmap = std::move(read);
     return true;

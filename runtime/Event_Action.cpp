@@ -120,8 +120,12 @@ bool CRuntime::CallActionFunction(CInstance* self, CInstance* other, const CActi
   }
   if (!a.compiled_code) return true;
   const int32_t argc = std::min<int32_t>(a.argument_count, kActionArgumentSlots);
-  ActionArgumentScope arguments(script, argc);
   ScopedValue<bool> relative_scope(event.argument_relative, relative);
+  if (argc == 0) {  // most code actions: no argument slots to save and restore
+    RunReporting(script, self, other, *a.compiled_code, result);
+    return true;
+  }
+  ActionArgumentScope arguments(script, argc);
   for (int32_t i = 0; i < argc; ++i) {
     RValue v;
     ArgumentValue(script, self, other, a, i, v);

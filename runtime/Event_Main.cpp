@@ -157,11 +157,6 @@ int32_t ListLimit(int32_t type, int32_t triggers) {
   }
 }
 
-bool HasOwnEvent(const CObject& obj, int32_t type, int32_t number) {
-  const CEvent* e = obj.FindEvent(type, number);
-  return e && e->ActionCount() > 0;
-}
-
 }  // namespace
 
 std::string EventName(const GameResources& res, int32_t type, int32_t number) {
@@ -263,15 +258,31 @@ const std::vector<int32_t>& CRuntime::REventLists::List(int32_t type, int32_t nu
   return uint32_t(number) < lists.size() ? lists[size_t(number)] : kNoObjects;
 }
 
-int32_t CRuntime::FindEventObject(int32_t object, int32_t type, int32_t number) const {
-  // Bounded by the object count so that a parent cycle in a damaged game cannot hang.
-  for (int32_t steps = 0, o = object; steps <= res.objects.Count(); ++steps) {
-    const CObject* obj = res.objects.Get(o);
-    if (!obj) return -1;
-    if (HasOwnEvent(*obj, type, number)) return o;
+namespace {
+// The event with actions that an instance of object performs: its own or its nearest
+// ancestor's, and which object that is (-1 and null for none). Bounded by the object count
+// so that a parent cycle in a damaged game cannot hang.
+const CEvent* OwnedEvent(const ResourceTable<CObject>& objects, int32_t object, int32_t type,
+                         int32_t number, int32_t& owner) {
+  owner = -1;
+  for (int32_t steps = 0, o = object, count = objects.Count(); steps <= count; ++steps) {
+    const CObject* obj = objects.Get(o);
+    if (!obj) return nullptr;
+    const CEvent* e = obj->FindEvent(type, number);
+    if (e && e->ActionCount() > 0) {
+      owner = o;
+      return e;
+    }
     o = obj->parent;
   }
-  return -1;
+  return nullptr;
+}
+}  // namespace
+
+int32_t CRuntime::FindEventObject(int32_t object, int32_t type, int32_t number) const {
+  int32_t owner;
+  OwnedEvent(res.objects, object, type, number, owner);
+  return owner;
 }
 
 void CRuntime::PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
@@ -282,10 +293,16 @@ void CRuntime::PerformEvent(CInstance* self, CInstance* other, int32_t type, int
 void CRuntime::PerformEventForObject(CInstance* self, CInstance* other, int32_t object,
                                      int32_t type, int32_t number) {
   // A collision with a descendant also performs an event with one of its ancestors.
-  const int32_t found = type == kEvCollision ? FindCollisionEvent(object, number, number)
-                                             : FindEventObject(object, type, number);
-  if (found < 0) return;
-  const CEvent* event = res.objects.Get(found)->FindEvent(type, number);
+  int32_t found;
+  const CEvent* event;
+  if (type == kEvCollision) {
+    found = FindCollisionEvent(object, number, number);
+    if (found < 0) return;
+    event = res.objects.Get(found)->FindEvent(type, number);
+  } else {
+    event = OwnedEvent(res.objects, object, type, number, found);
+    if (!event) return;
+  }
   CurrentEventScope current(this->event, type, number, found);
   RunActions(self, other, event->actions);
 }

@@ -2,9 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
+
+#include "support/Support_Inflate.h"
 
 namespace bk {
 
@@ -130,41 +133,53 @@ void CStream::WriteBitmap(const TBitmap32* bitmap) {
 }
 
 std::vector<uint8_t> InflateZlib(std::span<const uint8_t> input, size_t max_output) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw StreamError("Decompression error");
   std::vector<uint8_t> out;
   // A stored stream seldom inflates by less than its own size; start there.
   out.reserve(std::min(max_output, std::max<size_t>(kZlibChunk, input.size() * 2)));
+  InflateZlibInto(input, out, max_output);
+  return out;
+}
+
+void InflateZlibInto(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t max_output) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw StreamError("Decompression error");
+  // zlib is handed all the room the buffer has in one call, so a block that fits inflates
+  // in one pass; zlib keeps a copy of the last 32 KiB of output after every call, which
+  // with small calls would copy the whole output once more. The buffer grows only when
+  // full, and resizing it within its size writes nothing, so a buffer reused for blocks of
+  // like sizes is not zeroed again before zlib overwrites it.
+  constexpr size_t kMaxCall = size_t(1) << 30;  // zlib's counts are 32-bit
+  size_t used = 0;
   size_t in_pos = 0;
   int ret = Z_OK;
   while (ret != Z_STREAM_END) {
     if (z.avail_in == 0) {
-      size_t take = std::min(kZlibChunk, input.size() - in_pos);
+      size_t take = std::min(kMaxCall, input.size() - in_pos);
       z.next_in = const_cast<Bytef*>(input.data() + in_pos);
       z.avail_in = uInt(take);
       in_pos += take;
       if (take == 0) break;  // input ended before the stream did
     }
-    size_t used = out.size();
-    if (used + kZlibChunk > max_output) {
-      inflateEnd(&z);
-      throw StreamError("Decompression error");
+    if (used >= std::min(out.size(), max_output)) {
+      if (used >= max_output) {
+        inflateEnd(&z);
+        throw StreamError("Decompression error");
+      }
+      out.resize(std::min(max_output, std::max({used * 2, used + kZlibChunk, out.capacity()})));
     }
-    if (out.capacity() < used + kZlibChunk)
-      out.reserve(std::max(out.capacity() * 2, used + kZlibChunk));
-    out.resize(used + kZlibChunk);
+    const size_t room = std::min({out.size(), max_output, used + kMaxCall}) - used;
     z.next_out = out.data() + used;
-    z.avail_out = uInt(kZlibChunk);
+    z.avail_out = uInt(room);
     ret = inflate(&z, Z_NO_FLUSH);
-    out.resize(used + kZlibChunk - z.avail_out);
+    used += room - z.avail_out;
     if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && z.avail_in == 0)) {
       inflateEnd(&z);
       throw StreamError("Decompression error");
     }
   }
   inflateEnd(&z);
+  out.resize(used);
   if (ret != Z_STREAM_END) throw StreamError("Decompression error");
-  return out;
 }
 
 std::vector<uint8_t> DeflateZlib(std::span<const uint8_t> input, int level) {

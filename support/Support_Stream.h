@@ -73,7 +73,7 @@ class CStream {
   size_t pos_ = 0;
 };
 
-// zlib streams with header and Adler-32 trailer, worked in 32768-byte chunks.
+// zlib streams with header and Adler-32 trailer; deflating works in 32768-byte chunks.
 // Inflate refuses output beyond max_output bytes.
 constexpr size_t kZlibChunk = 32768;
 constexpr size_t kMaxInflatedSize = size_t(1) << 31;

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "support/Support_Inflate.h"
 #include "support/Support_Stream.h"
 
 namespace bk {
@@ -97,6 +98,36 @@ TEST(StreamPrimitives, DamagedZlibStreamThrows) {
   flipped[packed.size() - 1] ^= 0xFF;  // the checksum
   EXPECT_THROW(InflateZlib(flipped), StreamError);
   EXPECT_THROW(InflateZlib(std::vector<uint8_t>(packed.begin(), packed.end()), 1000), StreamError);
+}
+
+// One buffer reused for blocks of changing sizes holds exactly the latest block each time:
+// nothing of a longer earlier block shows past the end of a shorter later one, and a block
+// that fails leaves the buffer usable for the next.
+TEST(StreamPrimitives, InflateIntoReusedBufferHoldsOnlyTheLatestBlock) {
+  auto block = [](size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i / 5);
+    return bytes;
+  };
+  std::vector<uint8_t> damaged = DeflateZlib(block(90000, 9));
+  damaged.resize(damaged.size() / 2);
+  const struct {
+    size_t size;
+    uint8_t seed;
+    bool damaged;
+  } cases[] = {{100000, 1, false}, {10, 2, false},     {0, 3, false},    {70000, 4, false},
+               {0, 0, true},       {150000, 5, false}, {65536, 6, false}};
+  std::vector<uint8_t> buffer;
+  for (const auto& c : cases) {
+    if (c.damaged) {
+      EXPECT_THROW(InflateZlibInto(damaged, buffer), StreamError);
+      continue;
+    }
+    std::vector<uint8_t> plain = block(c.size, c.seed);
+    InflateZlibInto(DeflateZlib(plain), buffer);
+    EXPECT_EQ(buffer, plain) << "block of " << c.size << " bytes";
+  }
+  EXPECT_THROW(InflateZlibInto(DeflateZlib(block(5000, 7)), buffer, 1000), StreamError);
 }
 
 TEST(StreamPrimitives, BitmapPresentAndAbsent) {

@@ -187,7 +187,9 @@ void ShowImageWindow(CDialogFamily& family, const RWindowLook& look, const std::
       const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                           bytes->size());
       TBitmap32 png;
-      if (decode_png(data, png.width, png.height, png.pixels))
+      // The same bounded reader as images added to the game: a header declaring far more
+      // pixels than the file could hold is refused before any memory is taken.
+      if (decode_image(data, png.width, png.height, png.pixels))
         image = std::move(png);
       else
         image = DecodeBitmapFile(data);

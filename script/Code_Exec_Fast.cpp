@@ -101,6 +101,20 @@ RNum NumBinary(Interpreter& in, const RToken& n) {
   return Apply<Op>(a.value, b.value);
 }
 
+// mod by a whole constant divisor in 1 .. 2^31-1: a whole left side in the 32-bit range takes
+// the integer remainder; anything else the general formula.
+template <class L>
+RNum NumModConst(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  const RNum a = L::Get(in, c[0]);
+  if (!a.ok) return a;
+  if (a.value >= -2147483648.0 && a.value <= 2147483647.0) {
+    const int32_t li = int32_t(a.value);
+    if (double(li) == a.value) return {double(li % int32_t(c[1].real)), true};
+  }
+  return Apply<kOpMod>(a.value, c[1].real);
+}
+
 template <class L, class R>
 NumFn BinaryFor(int32_t op) {
   switch (op) {
@@ -152,7 +166,12 @@ NumFn BinaryFor(int32_t op) {
 
 template <class L>
 NumFn BinaryForLeft(int32_t op, const RToken& right) {
-  if (right.kind == kNodeConstant && right.constant.IsReal()) return BinaryFor<L, OperandConst>(op);
+  if (right.kind == kNodeConstant && right.constant.IsReal()) {
+    const double r = right.constant.RawReal();
+    if (op == kOpMod && r >= 1 && r <= 2147483647.0 && double(int32_t(r)) == r)
+      return &NumModConst<L>;
+    return BinaryFor<L, OperandConst>(op);
+  }
   if (right.kind == kNodeSimpleVariable && right.slot >= 0) return BinaryFor<L, OperandSlot>(op);
   if (IsArgumentRead(right)) return BinaryFor<L, OperandArgument>(op);
   return BinaryFor<L, OperandAny>(op);
@@ -203,6 +222,18 @@ RNum NumLocalElement(Interpreter& in, const RToken& n) {
   const RVariable& v = in.cx_.slots[size_t(n.slot)];
   if (v.id == 0) return Fail();
   const RValue* p = ElementOf(v, index);
+  if (!p || !p->IsReal()) return Fail();
+  return {p->RawReal(), true};
+}
+
+// An element of an array whose owner is a constant whose variables live in plain stores
+// (`global`, `self`, `other`).
+template <int Dims>
+RNum NumOwnerElement(Interpreter& in, const RToken& n) {
+  int32_t index;
+  if (!CombinedIndex<Dims>(in, n, index)) return Fail();
+  bool plain;
+  const RValue* p = in.Lookup(n.owner, n, index, plain);
   if (!p || !p->IsReal()) return Fail();
   return {p->RawReal(), true};
 }
@@ -488,6 +519,12 @@ bool IsLocalArray(const RToken& v, int32_t dims) {
          v.Count() == dims + 1;
 }
 
+bool IsPlainOwnerArray(const RToken& v, int32_t dims) {
+  return v.kind == kNodeVariable && v.const_owner &&
+         (v.owner == kOwnerGlobal || v.owner == kOwnerSelf || v.owner == kOwnerOther) &&
+         v.value >= kFirstUserVariable && v.Count() == dims + 1;
+}
+
 NumFn ChooseNum(const RToken& n) {
   switch (n.kind) {
     case kNodeConstant:
@@ -524,6 +561,8 @@ NumFn ChooseNum(const RToken& n) {
     case kNodeVariable:
       if (IsLocalArray(n, 1)) return &NumLocalElement<1>;
       if (IsLocalArray(n, 2)) return &NumLocalElement<2>;
+      if (IsPlainOwnerArray(n, 1)) return &NumOwnerElement<1>;
+      if (IsPlainOwnerArray(n, 2)) return &NumOwnerElement<2>;
       return &NumGeneric;
     default:
       return &NumGeneric;

@@ -93,10 +93,23 @@ std::string Outcome(ScriptFixture& f, const std::string& program) {
 TEST(ScriptOperators, EveryEvaluationPathAgrees) {
   const char* ops[] = {"+", "-", "*",  "/",  "div", "mod", "<", "<=", "==", "!=", ">=",
                        ">", "=", "&&", "||", "^^",  "|",   "&", "^",  "<<", ">>"};
-  const std::pair<const char*, const char*> operands[] = {
-      {"7", "-3"},          {"-7.5", "2"},          {"1000000000005", "10"}, {"5", "0"},
-      {"0.1 + 0.2", "0.3"}, {"1", "1.00000000001"}, {"2.5", "1.5"},          {"-1", "60"},
-      {"1", "64"},          {"0.5", "0.49"},        {"-2147483648", "-1"},   {"-6", "-0.4"}};
+  const std::pair<const char*, const char*> operands[] = {{"7", "-3"},
+                                                          {"-7.5", "2"},
+                                                          {"1000000000005", "10"},
+                                                          {"5", "0"},
+                                                          {"0.1 + 0.2", "0.3"},
+                                                          {"1", "1.00000000001"},
+                                                          {"2.5", "1.5"},
+                                                          {"-1", "60"},
+                                                          {"1", "64"},
+                                                          {"0.5", "0.49"},
+                                                          {"-2147483648", "-1"},
+                                                          {"-6", "-0.4"},
+                                                          {"-7", "3"},
+                                                          {"-2147483648", "3"},
+                                                          {"2147483648", "7"},
+                                                          {"4294967296.5", "7"},
+                                                          {"2147483647", "2147483647"}};
   const std::pair<const char*, const char*> compound[] = {
       {"+", "+="}, {"-", "-="}, {"*", "*="}, {"/", "/="}, {"|", "|="}, {"&", "&="}, {"^", "^="}};
   ScriptFixture f;
@@ -112,6 +125,10 @@ TEST(ScriptOperators, EveryEvaluationPathAgrees) {
           << where;
       EXPECT_EQ(Outcome(f, "a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
       EXPECT_EQ(Outcome(f, "var b; b = " + B + "; return id" + A + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "var a; a = " + A + "; return a" + o + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "global.g[2] = " + A + "; return global.g[2]" + o + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "self.g[1, 2] = " + A + "; return self.g[1, 2]" + o + B), folded)
+          << where;
       EXPECT_EQ(Outcome(f, "return " + A + o + "id" + B), folded) << where;
       const bool error = folded.rfind("error: ", 0) == 0;
       const std::string truth = error ? folded : std::stod(folded) >= 0.5 ? "1" : "0";

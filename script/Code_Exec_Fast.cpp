@@ -267,8 +267,10 @@ inline bool Truth(Interpreter& in, const RToken& c, const char* message, bool& t
   return in.Condition(c, message, truth);
 }
 
+// A block of one statement is run as that statement, saving a dispatch in loop bodies.
 inline int32_t RunStatement(Interpreter& in, const RToken& c) {
-  return c.exec(in, c);
+  const RToken& s = c.exec == &ExecBlock1 ? c.children[0] : c;
+  return s.exec(in, s);
 }
 
 int32_t ExecIf(Interpreter& in, const RToken& n) {
@@ -350,6 +352,50 @@ int32_t ExecForCounting(Interpreter& in, const RToken& n) {
       r = RunStatement(in, step);
       if (r != kExecNormal) return r;
     }
+  }
+}
+
+// if (pure <comparison> real constant): the comparison is decided inline while the left side
+// has its numeric form; otherwise the condition is evaluated as usual.
+template <int Cmp>
+int32_t ExecIfCompare(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  const RToken& cond = c[0];
+  const RToken& left = cond.children[0];
+  const RNum a = left.num(in, left);
+  bool truth = false;
+  if (a.ok) {
+    truth = CompareHolds<Cmp>(a.value - cond.children[1].real);
+  } else if (!in.Condition(cond, "Expression expected", truth)) {
+    return kExecError;
+  }
+  if (truth) return RunStatement(in, c[1]);
+  if (n.children.size() > 2) return RunStatement(in, c[2]);
+  return kExecNormal;
+}
+
+ExecFn ChooseIf(const RToken& n) {
+  const RToken& cond = n.children[0];
+  if (!cond.num || cond.kind != kNodeBinary) return &ExecIf;
+  const RToken& right = cond.children[1];
+  if (right.kind != kNodeConstant || !right.constant.IsReal() || !cond.children[0].num)
+    return &ExecIf;
+  switch (cond.value) {
+    case kOpLess:
+      return &ExecIfCompare<kOpLess>;
+    case kOpLessEqual:
+      return &ExecIfCompare<kOpLessEqual>;
+    case kOpGreater:
+      return &ExecIfCompare<kOpGreater>;
+    case kOpGreaterEqual:
+      return &ExecIfCompare<kOpGreaterEqual>;
+    case kOpEqual:
+    case kTokAssign:
+      return &ExecIfCompare<kOpEqual>;
+    case kOpNotEqual:
+      return &ExecIfCompare<kOpNotEqual>;
+    default:
+      return &ExecIf;
   }
 }
 
@@ -574,7 +620,7 @@ ExecFn ChooseExec(const RToken& n) {
     case kNodeBlock:
       return n.children.size() == 1 ? &ExecBlock1 : &ExecBlock;
     case kTokIf:
-      return &ExecIf;
+      return ChooseIf(n);
     case kTokWhile:
       return &ExecWhile;
     case kTokDo:

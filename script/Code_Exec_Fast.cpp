@@ -65,6 +65,16 @@ RNum NumSelfVariable(Interpreter& in, const RToken& n) {
   return {v.RawReal(), true};
 }
 
+// A user variable of other (written with `other`).
+RNum NumOtherVariable(Interpreter& in, const RToken& n) {
+  const CVariableList& store = in.cx_.other->variables;
+  const int32_t i = store.FindHint(n.value, n.hint);
+  if (i < 0) return Fail();
+  const RValue& v = store.At(i).value;
+  if (!v.IsReal()) return Fail();
+  return {v.RawReal(), true};
+}
+
 template <int Op>
 inline RNum Apply(double a, double b) {
   double out;
@@ -533,6 +543,26 @@ int32_t ExecAssignLocalElement(Interpreter& in, const RToken& n) {
   return in.Assign(n);
 }
 
+// An existing user variable of other assigned a real.
+template <int Op>
+int32_t ExecAssignOther(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  const RToken& rhs = n.children[1];
+  CVariableList& store = in.cx_.other->variables;
+  const int32_t i = store.FindHint(target.value, target.hint);
+  if (i >= 0) {
+    RValue& slot = const_cast<RValue&>(store.At(i).value);
+    if (Op == kTokAssign || slot.IsReal()) {
+      const RNum d = rhs.num(in, rhs);
+      if (d.ok) {
+        AssignReal<Op>(slot, d.value);
+        return kExecNormal;
+      }
+    }
+  }
+  return in.Assign(n);
+}
+
 template <template <int> class F>
 ExecFn AssignFor(int32_t op) {
   switch (op) {
@@ -559,6 +589,10 @@ template <int Op>
 struct AssignSelfF {
   static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); }
 };
+template <int Op>
+struct AssignOtherF {
+  static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignOther<Op>(in, n); }
+};
 
 bool IsLocalArray(const RToken& v, int32_t dims) {
   return v.kind == kNodeVariable && v.const_owner && v.owner == kOwnerLocal && v.slot >= 0 &&
@@ -582,6 +616,7 @@ NumFn ChooseNum(const RToken& n) {
         return n.argument >= 0 ? &NumArgumentSlot : &NumArgument;
       if (n.value >= kFirstUserVariable && (n.owner == kOwnerImplicit || n.owner == kOwnerSelf))
         return &NumSelfVariable;
+      if (n.value >= kFirstUserVariable && n.owner == kOwnerOther) return &NumOtherVariable;
       return &NumGeneric;
     case kNodeUnary:
       switch (n.value) {
@@ -652,6 +687,8 @@ ExecFn ChooseExec(const RToken& n) {
         if (target.value >= kFirstUserVariable &&
             (target.owner == kOwnerImplicit || target.owner == kOwnerSelf))
           return AssignFor<AssignSelfF>(n.value);
+        if (target.value >= kFirstUserVariable && target.owner == kOwnerOther)
+          return AssignFor<AssignOtherF>(n.value);
         return &ExecAssign;
       }
       // The element form evaluates the indexes by their numeric forms: pure ones only.

@@ -277,6 +277,22 @@ TEST(ScriptVariables, OwnersAndWith) {
   EXPECT_EQ(f.Real("o = 123456; o.x = 1; return 3"), 3.0);
 }
 
+// Variables of `other` read and assigned inside a `with`, where other is the outer self.
+TEST(ScriptVariables, OtherVariablesInsideWith) {
+  ScriptFixture f;
+  f.host.Add(100011, 5);
+  const std::pair<const char*, const char*> cases[] = {
+      {"with (100011) { other.k = 2; other.k += 3; other.k *= 2; return other.k }", "10"},
+      {"k = 4; with (100011) { hp = other.k - 1; other.k -= hp; } return k", "1"},
+      {"with (100011) { return other.nope }", "error: Unknown variable nope"},
+      {"with (100011) { other.nope += 1 }", "error: Unknown variable nope"},
+      {"with (100011) { other.k = 'a'; other.k += 1 }", "error: Wrong type of arguments to +."},
+      {"with (100011) { other.k = 'a'; other.k += 'b'; return other.k }", "ab"},
+      {"k = 'q'; with (100011) { return other.k + 1 }", "error: Wrong type of arguments to +."},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_EQ(Outcome(f, code), expected) << code;
+}
+
 TEST(ScriptRun, EntryPointsAndResults) {
   ScriptFixture f;
   CCode code("return 1", false);

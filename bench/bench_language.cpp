@@ -1,5 +1,6 @@
-// Language benchmarks: the same five workloads as script code, as plain C++ and (in
-// bench/lua/) as Lua 5.4. scripts/run-language-bench.sh runs all three and prints ratios.
+// Language benchmarks: each workload as script code and (in bench/lua/) as Lua 5.4 printing
+// the same checksum; the first five also as plain C++. scripts/run-language-bench.sh runs them
+// all, prints the ratios and checks that each script checksum equals its Lua twin's.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,13 +21,18 @@ using namespace bk;
 namespace {
 
 // A stand-in runtime: a list of plain instances and a table of scripts.
+// Every instance is of object 0; instance ids count from 100001.
 class BenchHost : public IScriptHost {
  public:
   std::vector<std::unique_ptr<CPlainInstance>> instances;
   std::vector<std::string> names;
   std::vector<std::unique_ptr<CCode>> scripts;
+  CScriptInstance* FindInstance(int32_t id) override {
+    const int64_t i = int64_t(id) - 100001;
+    return i >= 0 && i < int64_t(instances.size()) ? instances[size_t(i)].get() : nullptr;
+  }
   void ForEachTarget(int32_t target, InstanceVisitor visit) override {
-    if (target != kOwnerAll) return;
+    if (target != kOwnerAll && target != 0) return;
     for (auto& i : instances)
       if (!visit(i.get())) return;
   }
@@ -62,9 +68,9 @@ struct Env {
     }
     return code;
   }
-  double Run(const CCode& code) {
+  double Run(const CCode& code, CScriptInstance* other = nullptr) {
     RValue r;
-    if (!bk::Run(state, &self, &self, code, r)) {
+    if (!bk::Run(state, &self, other ? other : &self, code, r)) {
       std::fprintf(stderr, "%s\n", state.error.text.c_str());
       std::abort();
     }
@@ -197,7 +203,9 @@ double CppRecords() {
 void BM_Script_Arith(benchmark::State& st) {
   Env env;
   auto code = env.Compile(kArith);
-  for (auto _ : st) benchmark::DoNotOptimize(env.Run(*code));
+  double sum = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(sum = env.Run(*code));
+  st.counters["checksum"] = sum;
 }
 void BM_Cpp_Arith(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(CppArith());
@@ -205,7 +213,9 @@ void BM_Cpp_Arith(benchmark::State& st) {
 void BM_Script_Strings(benchmark::State& st) {
   Env env;
   auto code = env.Compile(kStrings);
-  for (auto _ : st) benchmark::DoNotOptimize(env.Run(*code));
+  double sum = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(sum = env.Run(*code));
+  st.counters["checksum"] = sum;
 }
 void BM_Cpp_Strings(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(CppStrings());
@@ -213,7 +223,9 @@ void BM_Cpp_Strings(benchmark::State& st) {
 void BM_Script_Arrays(benchmark::State& st) {
   Env env;
   auto code = env.Compile(kArrays);
-  for (auto _ : st) benchmark::DoNotOptimize(env.Run(*code));
+  double sum = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(sum = env.Run(*code));
+  st.counters["checksum"] = sum;
 }
 void BM_Cpp_Arrays(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(CppArrays());
@@ -223,7 +235,9 @@ void BM_Script_Calls(benchmark::State& st) {
   env.Script("fib", kFib);
   env.Script("add", kAdd);
   auto code = env.Compile(kCalls);
-  for (auto _ : st) benchmark::DoNotOptimize(env.Run(*code));
+  double sum = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(sum = env.Run(*code));
+  st.counters["checksum"] = sum;
 }
 void BM_Cpp_Calls(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(CppCalls());
@@ -235,6 +249,7 @@ void BM_Script_Records(benchmark::State& st) {
   auto init = env.Compile(kRecordInit);
   auto step = env.Compile(kRecordStep);
   auto sum = env.Compile(kRecordSum);
+  double total = 0;
   for (auto _ : st) {
     env.state.random_seed = 1;
     env.Run(*init);
@@ -242,11 +257,120 @@ void BM_Script_Records(benchmark::State& st) {
     // One run per record and step, as the runtime runs a step event for each instance.
     for (int s = 0; s < 1000; ++s)
       for (auto& inst : env.host.instances) bk::Run(env.state, inst.get(), inst.get(), *step, r);
-    benchmark::DoNotOptimize(env.Run(*sum));
+    benchmark::DoNotOptimize(total = env.Run(*sum));
   }
+  st.counters["checksum"] = total;
 }
 void BM_Cpp_Records(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(CppRecords());
+}
+
+// 6. Integer-valued arithmetic with mod, div and the bit operators.
+const char* kBits =
+    "var i, s; s = 0;"
+    "for (i = 0; i < 3000000; i += 1) {"
+    "  s = ((s * 3 + (i mod 7) + (i div 5)) & 65535) ^ ((i << 2) | (i >> 3));"
+    "}"
+    "return s;";
+
+// 7. Nested loops over a 500 x 500 grid and over a million cells (40 rows of 25000, as an
+// index stays below 32000).
+const char* kGrid =
+    "var i, j, k, r, s, b, c; s = 0;"
+    "for (i = 0; i < 500; i += 1) for (j = 0; j < 500; j += 1) b[i, j] = i + j;"
+    "for (i = 1; i < 500; i += 1) for (j = 1; j < 500; j += 1)"
+    "  b[i, j] = (b[i - 1, j] + b[i, j - 1]) mod 1000;"
+    "for (i = 0; i < 500; i += 1) for (j = 0; j < 500; j += 1) s += b[i, j];"
+    "for (r = 0; r < 40; r += 1) for (k = 0; k < 25000; k += 1) c[r, k] = k + r;"
+    "for (r = 0; r < 40; r += 1) for (k = 0; k < 25000; k += 1) s += c[r, k];"
+    "return s;";
+
+// 8. Recursive script calls: Fibonacci and a walk over a binary tree kept in arrays.
+const char* kWalk =
+    "var n; n = argument0; if (n < 0) return 0;"
+    "return global.val[n] + walk(global.lt[n]) + walk(global.rt[n]);";
+const char* kRecursion =
+    "var i, s;"
+    "for (i = 0; i < 20000; i += 1) {"
+    "  global.val[i] = i mod 97;"
+    "  if (2 * i + 1 < 20000) global.lt[i] = 2 * i + 1; else global.lt[i] = -1;"
+    "  if (2 * i + 2 < 20000) global.rt[i] = 2 * i + 2; else global.rt[i] = -1;"
+    "}"
+    "s = fib(27); repeat (20) s += walk(0);"
+    "return s;";
+
+// 9. A script of four arguments called two million times.
+const char* kAdd4 = "return argument0 + argument1 + argument2 - argument3;";
+const char* kCalls4 =
+    "var i, s; s = 0;"
+    "for (i = 0; i < 2000000; i += 1) s = add4(s, i, 3, 2) mod 999983;"
+    "return s;";
+
+// 10. Variables of other instances: through `with` over an object (and `other` inside it)
+// and through the dot with an instance id.
+const char* kMembers =
+    "var i, k, s; s = 0;"
+    "for (i = 0; i < 20000; i += 1) {"
+    "  with (0) { x += other.vx; other.total += y; }"
+    "  k = 100001 + i mod 100;"
+    "  s += k.x + k.y + other.bonus;"
+    "}"
+    "return s + total;";
+const char* kMembersInit =
+    "var n; n = 0; vx = 3; total = 0; with (0) { n += 1; x = n; y = n * 2; }";
+
+// 11. String building: numbers and separators appended, the length taken every round.
+const char* kBuilding =
+    "var i, s, t; s = ''; t = 0;"
+    "for (i = 0; i < 300000; i += 1) {"
+    "  s += string(i mod 1000) + ',';"
+    "  if (string_length(s) > 10000) { t += string_length(s); s = ''; }"
+    "}"
+    "return t + string_length(s);";
+
+void RunScript(benchmark::State& st, Env& env, const CCode& code,
+               CScriptInstance* other = nullptr) {
+  double sum = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(sum = env.Run(code, other));
+  st.counters["checksum"] = sum;
+}
+void BM_Script_Bits(benchmark::State& st) {
+  Env env;
+  RunScript(st, env, *env.Compile(kBits));
+}
+void BM_Script_Grid(benchmark::State& st) {
+  Env env;
+  RunScript(st, env, *env.Compile(kGrid));
+}
+void BM_Script_Recursion(benchmark::State& st) {
+  Env env;
+  env.Script("fib", kFib);
+  env.Script("walk", kWalk);
+  RunScript(st, env, *env.Compile(kRecursion));
+}
+void BM_Script_Calls4(benchmark::State& st) {
+  Env env;
+  env.Script("add4", kAdd4);
+  RunScript(st, env, *env.Compile(kCalls4));
+}
+void BM_Script_Members(benchmark::State& st) {
+  Env env;
+  for (int i = 0; i < 100; ++i)
+    env.host.instances.push_back(std::make_unique<CPlainInstance>(100001 + i));
+  CPlainInstance other(200000);
+  other.variables.Set(VariableId(env.state, "bonus"), 0, RValue(1));
+  auto init = env.Compile(kMembersInit);
+  auto code = env.Compile(kMembers);
+  double sum = 0;
+  for (auto _ : st) {
+    env.Run(*init);
+    benchmark::DoNotOptimize(sum = env.Run(*code, &other));
+  }
+  st.counters["checksum"] = sum;
+}
+void BM_Script_Building(benchmark::State& st) {
+  Env env;
+  RunScript(st, env, *env.Compile(kBuilding));
 }
 
 }  // namespace
@@ -261,5 +385,12 @@ BENCHMARK(BM_Script_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cpp_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_Records)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Cpp_Records)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Script_Bits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Recursion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Calls4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Members)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Building)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -248,6 +248,16 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
   const RValue* l = Peek(ln);
   if (!l) {
     if (!Eval(ln, out)) return false;
+    // A right side with a numeric form (a pure one) that gives a real, with a real left
+    // value: the operator applies at once.
+    if (rn.num && out.IsReal()) {
+      const RNum r = rn.num(*this, rn);
+      double d;
+      if (r.ok && RealOperate(n.value, out.RawReal(), r.value, d)) {
+        out.SetReal(d);
+        return true;
+      }
+    }
   }
   RValue tmp;
   const RValue* r = Peek(rn);
@@ -658,6 +668,12 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
   return RunInline(state, self, other, code, result);
 }
 
+[[gnu::noinline, gnu::cold]] static void ScriptCallFailed(ScriptState& state, int32_t script,
+                                                          RValue& result) {
+  result.SetString("ERROR");
+  SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
+}
+
 bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
                     CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
                     bool take_args) {
@@ -668,10 +684,8 @@ bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScri
     DepthScope depth(state.call_depth);
     ok = RunInline(state, self, other, code, result);
   }
-  if (!ok) {
-    result.SetString("ERROR");
-    SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
-  }
+  if (!ok) [[unlikely]]
+    ScriptCallFailed(state, script, result);
   return ok;
 }
 

@@ -65,6 +65,16 @@ RNum NumSelfVariable(Interpreter& in, const RToken& n) {
   return {v.RawReal(), true};
 }
 
+// A user variable of other (written with `other`).
+RNum NumOtherVariable(Interpreter& in, const RToken& n) {
+  const CVariableList& store = in.cx_.other->variables;
+  const int32_t i = store.FindHint(n.value, n.hint);
+  if (i < 0) return Fail();
+  const RValue& v = store.At(i).value;
+  if (!v.IsReal()) return Fail();
+  return {v.RawReal(), true};
+}
+
 template <int Op>
 inline RNum Apply(double a, double b) {
   double out;
@@ -99,6 +109,20 @@ RNum NumBinary(Interpreter& in, const RToken& n) {
   const RNum b = R::Get(in, c[1]);
   if (!b.ok) return b;
   return Apply<Op>(a.value, b.value);
+}
+
+// mod by a whole constant divisor in 1 .. 2^31-1: a whole left side in the 32-bit range takes
+// the integer remainder; anything else the general formula.
+template <class L>
+RNum NumModConst(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  const RNum a = L::Get(in, c[0]);
+  if (!a.ok) return a;
+  if (a.value >= -2147483648.0 && a.value <= 2147483647.0) {
+    const int32_t li = int32_t(a.value);
+    if (double(li) == a.value) return {double(li % int32_t(c[1].real)), true};
+  }
+  return Apply<kOpMod>(a.value, c[1].real);
 }
 
 template <class L, class R>
@@ -152,7 +176,12 @@ NumFn BinaryFor(int32_t op) {
 
 template <class L>
 NumFn BinaryForLeft(int32_t op, const RToken& right) {
-  if (right.kind == kNodeConstant && right.constant.IsReal()) return BinaryFor<L, OperandConst>(op);
+  if (right.kind == kNodeConstant && right.constant.IsReal()) {
+    const double r = right.constant.RawReal();
+    if (op == kOpMod && r >= 1 && r <= 2147483647.0 && double(int32_t(r)) == r)
+      return &NumModConst<L>;
+    return BinaryFor<L, OperandConst>(op);
+  }
   if (right.kind == kNodeSimpleVariable && right.slot >= 0) return BinaryFor<L, OperandSlot>(op);
   if (IsArgumentRead(right)) return BinaryFor<L, OperandArgument>(op);
   return BinaryFor<L, OperandAny>(op);
@@ -207,6 +236,18 @@ RNum NumLocalElement(Interpreter& in, const RToken& n) {
   return {p->RawReal(), true};
 }
 
+// An element of an array whose owner is a constant whose variables live in plain stores
+// (`global`, `self`, `other`).
+template <int Dims>
+RNum NumOwnerElement(Interpreter& in, const RToken& n) {
+  int32_t index;
+  if (!CombinedIndex<Dims>(in, n, index)) return Fail();
+  bool plain;
+  const RValue* p = in.Lookup(n.owner, n, index, plain);
+  if (!p || !p->IsReal()) return Fail();
+  return {p->RawReal(), true};
+}
+
 int32_t ExecGeneric(Interpreter& in, const RToken& n) {
   return in.StatementSwitch(n);
 }
@@ -236,8 +277,10 @@ inline bool Truth(Interpreter& in, const RToken& c, const char* message, bool& t
   return in.Condition(c, message, truth);
 }
 
+// A block of one statement is run as that statement, saving a dispatch in loop bodies.
 inline int32_t RunStatement(Interpreter& in, const RToken& c) {
-  return c.exec(in, c);
+  const RToken& s = c.exec == &ExecBlock1 ? c.children[0] : c;
+  return s.exec(in, s);
 }
 
 int32_t ExecIf(Interpreter& in, const RToken& n) {
@@ -319,6 +362,50 @@ int32_t ExecForCounting(Interpreter& in, const RToken& n) {
       r = RunStatement(in, step);
       if (r != kExecNormal) return r;
     }
+  }
+}
+
+// if (pure <comparison> real constant): the comparison is decided inline while the left side
+// has its numeric form; otherwise the condition is evaluated as usual.
+template <int Cmp>
+int32_t ExecIfCompare(Interpreter& in, const RToken& n) {
+  const RToken* c = n.children.data();
+  const RToken& cond = c[0];
+  const RToken& left = cond.children[0];
+  const RNum a = left.num(in, left);
+  bool truth = false;
+  if (a.ok) {
+    truth = CompareHolds<Cmp>(a.value - cond.children[1].real);
+  } else if (!in.Condition(cond, "Expression expected", truth)) {
+    return kExecError;
+  }
+  if (truth) return RunStatement(in, c[1]);
+  if (n.children.size() > 2) return RunStatement(in, c[2]);
+  return kExecNormal;
+}
+
+ExecFn ChooseIf(const RToken& n) {
+  const RToken& cond = n.children[0];
+  if (!cond.num || cond.kind != kNodeBinary) return &ExecIf;
+  const RToken& right = cond.children[1];
+  if (right.kind != kNodeConstant || !right.constant.IsReal() || !cond.children[0].num)
+    return &ExecIf;
+  switch (cond.value) {
+    case kOpLess:
+      return &ExecIfCompare<kOpLess>;
+    case kOpLessEqual:
+      return &ExecIfCompare<kOpLessEqual>;
+    case kOpGreater:
+      return &ExecIfCompare<kOpGreater>;
+    case kOpGreaterEqual:
+      return &ExecIfCompare<kOpGreaterEqual>;
+    case kOpEqual:
+    case kTokAssign:
+      return &ExecIfCompare<kOpEqual>;
+    case kOpNotEqual:
+      return &ExecIfCompare<kOpNotEqual>;
+    default:
+      return &ExecIf;
   }
 }
 
@@ -456,6 +543,26 @@ int32_t ExecAssignLocalElement(Interpreter& in, const RToken& n) {
   return in.Assign(n);
 }
 
+// An existing user variable of other assigned a real.
+template <int Op>
+int32_t ExecAssignOther(Interpreter& in, const RToken& n) {
+  const RToken& target = n.children[0];
+  const RToken& rhs = n.children[1];
+  CVariableList& store = in.cx_.other->variables;
+  const int32_t i = store.FindHint(target.value, target.hint);
+  if (i >= 0) {
+    RValue& slot = const_cast<RValue&>(store.At(i).value);
+    if (Op == kTokAssign || slot.IsReal()) {
+      const RNum d = rhs.num(in, rhs);
+      if (d.ok) {
+        AssignReal<Op>(slot, d.value);
+        return kExecNormal;
+      }
+    }
+  }
+  return in.Assign(n);
+}
+
 template <template <int> class F>
 ExecFn AssignFor(int32_t op) {
   switch (op) {
@@ -482,10 +589,20 @@ template <int Op>
 struct AssignSelfF {
   static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignSelf<Op>(in, n); }
 };
+template <int Op>
+struct AssignOtherF {
+  static int32_t Run(Interpreter& in, const RToken& n) { return ExecAssignOther<Op>(in, n); }
+};
 
 bool IsLocalArray(const RToken& v, int32_t dims) {
   return v.kind == kNodeVariable && v.const_owner && v.owner == kOwnerLocal && v.slot >= 0 &&
          v.Count() == dims + 1;
+}
+
+bool IsPlainOwnerArray(const RToken& v, int32_t dims) {
+  return v.kind == kNodeVariable && v.const_owner &&
+         (v.owner == kOwnerGlobal || v.owner == kOwnerSelf || v.owner == kOwnerOther) &&
+         v.value >= kFirstUserVariable && v.Count() == dims + 1;
 }
 
 NumFn ChooseNum(const RToken& n) {
@@ -499,6 +616,7 @@ NumFn ChooseNum(const RToken& n) {
         return n.argument >= 0 ? &NumArgumentSlot : &NumArgument;
       if (n.value >= kFirstUserVariable && (n.owner == kOwnerImplicit || n.owner == kOwnerSelf))
         return &NumSelfVariable;
+      if (n.value >= kFirstUserVariable && n.owner == kOwnerOther) return &NumOtherVariable;
       return &NumGeneric;
     case kNodeUnary:
       switch (n.value) {
@@ -524,6 +642,8 @@ NumFn ChooseNum(const RToken& n) {
     case kNodeVariable:
       if (IsLocalArray(n, 1)) return &NumLocalElement<1>;
       if (IsLocalArray(n, 2)) return &NumLocalElement<2>;
+      if (IsPlainOwnerArray(n, 1)) return &NumOwnerElement<1>;
+      if (IsPlainOwnerArray(n, 2)) return &NumOwnerElement<2>;
       return &NumGeneric;
     default:
       return &NumGeneric;
@@ -535,7 +655,7 @@ ExecFn ChooseExec(const RToken& n) {
     case kNodeBlock:
       return n.children.size() == 1 ? &ExecBlock1 : &ExecBlock;
     case kTokIf:
-      return &ExecIf;
+      return ChooseIf(n);
     case kTokWhile:
       return &ExecWhile;
     case kTokDo:
@@ -567,6 +687,8 @@ ExecFn ChooseExec(const RToken& n) {
         if (target.value >= kFirstUserVariable &&
             (target.owner == kOwnerImplicit || target.owner == kOwnerSelf))
           return AssignFor<AssignSelfF>(n.value);
+        if (target.value >= kFirstUserVariable && target.owner == kOwnerOther)
+          return AssignFor<AssignOtherF>(n.value);
         return &ExecAssign;
       }
       // The element form evaluates the indexes by their numeric forms: pure ones only.

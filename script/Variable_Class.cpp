@@ -7,7 +7,7 @@
 
 namespace bk {
 
-int64_t RoundReal(double value) {
+int64_t RoundRealSlow(double value) {
   if (std::isnan(value)) return 0;
   double r = std::nearbyint(value);  // the default rounding mode: nearest, halves to even
   if (r >= 9.2233720368547758e18) return INT64_MAX;

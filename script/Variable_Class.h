@@ -15,7 +15,15 @@ namespace bk {
 class CStream;
 
 // Rounds to the nearest integer, halves to even; NaN gives 0 and the result saturates.
-int64_t RoundReal(double value);
+// Whole numbers below 2^52 in size, the common case, convert without the rounding call.
+int64_t RoundRealSlow(double value);
+inline int64_t RoundReal(double value) {
+  if (value > -4503599627370496.0 && value < 4503599627370496.0) {
+    const int64_t t = int64_t(value);
+    if (double(t) == value) return t;
+  }
+  return RoundRealSlow(value);
+}
 inline int32_t RoundInt32(double value) {
   int64_t r = RoundReal(value);
   return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : int32_t(r);

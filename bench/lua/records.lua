@@ -22,4 +22,4 @@ for s = 1, 1000 do
 end
 local sum = 0
 for i = 1, 10000 do sum = sum + recs[i].x + recs[i].y end
-print(string.format("records %.6f %s", os.clock() - t0, sum))
+print(string.format("records %.6f %.17g", os.clock() - t0, sum))

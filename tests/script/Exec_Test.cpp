@@ -93,10 +93,23 @@ std::string Outcome(ScriptFixture& f, const std::string& program) {
 TEST(ScriptOperators, EveryEvaluationPathAgrees) {
   const char* ops[] = {"+", "-", "*",  "/",  "div", "mod", "<", "<=", "==", "!=", ">=",
                        ">", "=", "&&", "||", "^^",  "|",   "&", "^",  "<<", ">>"};
-  const std::pair<const char*, const char*> operands[] = {
-      {"7", "-3"},          {"-7.5", "2"},          {"1000000000005", "10"}, {"5", "0"},
-      {"0.1 + 0.2", "0.3"}, {"1", "1.00000000001"}, {"2.5", "1.5"},          {"-1", "60"},
-      {"1", "64"},          {"0.5", "0.49"},        {"-2147483648", "-1"},   {"-6", "-0.4"}};
+  const std::pair<const char*, const char*> operands[] = {{"7", "-3"},
+                                                          {"-7.5", "2"},
+                                                          {"1000000000005", "10"},
+                                                          {"5", "0"},
+                                                          {"0.1 + 0.2", "0.3"},
+                                                          {"1", "1.00000000001"},
+                                                          {"2.5", "1.5"},
+                                                          {"-1", "60"},
+                                                          {"1", "64"},
+                                                          {"0.5", "0.49"},
+                                                          {"-2147483648", "-1"},
+                                                          {"-6", "-0.4"},
+                                                          {"-7", "3"},
+                                                          {"-2147483648", "3"},
+                                                          {"2147483648", "7"},
+                                                          {"4294967296.5", "7"},
+                                                          {"2147483647", "2147483647"}};
   const std::pair<const char*, const char*> compound[] = {
       {"+", "+="}, {"-", "-="}, {"*", "*="}, {"/", "/="}, {"|", "|="}, {"&", "&="}, {"^", "^="}};
   ScriptFixture f;
@@ -112,6 +125,10 @@ TEST(ScriptOperators, EveryEvaluationPathAgrees) {
           << where;
       EXPECT_EQ(Outcome(f, "a = " + A + "; b = " + B + "; return a" + o + "b"), folded) << where;
       EXPECT_EQ(Outcome(f, "var b; b = " + B + "; return id" + A + o + "b"), folded) << where;
+      EXPECT_EQ(Outcome(f, "var a; a = " + A + "; return a" + o + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "global.g[2] = " + A + "; return global.g[2]" + o + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "self.g[1, 2] = " + A + "; return self.g[1, 2]" + o + B), folded)
+          << where;
       EXPECT_EQ(Outcome(f, "return " + A + o + "id" + B), folded) << where;
       const bool error = folded.rfind("error: ", 0) == 0;
       const std::string truth = error ? folded : std::stod(folded) >= 0.5 ? "1" : "0";
@@ -260,6 +277,22 @@ TEST(ScriptVariables, OwnersAndWith) {
   EXPECT_EQ(f.Real("o = 123456; o.x = 1; return 3"), 3.0);
 }
 
+// Variables of `other` read and assigned inside a `with`, where other is the outer self.
+TEST(ScriptVariables, OtherVariablesInsideWith) {
+  ScriptFixture f;
+  f.host.Add(100011, 5);
+  const std::pair<const char*, const char*> cases[] = {
+      {"with (100011) { other.k = 2; other.k += 3; other.k *= 2; return other.k }", "10"},
+      {"k = 4; with (100011) { hp = other.k - 1; other.k -= hp; } return k", "1"},
+      {"with (100011) { return other.nope }", "error: Unknown variable nope"},
+      {"with (100011) { other.nope += 1 }", "error: Unknown variable nope"},
+      {"with (100011) { other.k = 'a'; other.k += 1 }", "error: Wrong type of arguments to +."},
+      {"with (100011) { other.k = 'a'; other.k += 'b'; return other.k }", "ab"},
+      {"k = 'q'; with (100011) { return other.k + 1 }", "error: Wrong type of arguments to +."},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_EQ(Outcome(f, code), expected) << code;
+}
+
 TEST(ScriptRun, EntryPointsAndResults) {
   ScriptFixture f;
   CCode code("return 1", false);
@@ -377,6 +410,10 @@ TEST(ScriptStatements, LocalFormsAgreeWithInstanceVariables) {
       {"a = 'ab'; return -a", "Wrong type of arguments to unary operator."},
       {"a = 'a'; return a < 1", "Cannot compare arguments."},
       {"a = 'a'; if (a) return 1", "Expression expected"},
+      {"a = 'a'; if (a < 1) return 1; return 2", "Cannot compare arguments."},
+      {"a = 1 + 0.00000000000001; if (a == 1) { return 1 } else return 2", "1"},
+      {"a = 0.49; b = 0; if (a >= 0.5) b = 1; else { b = 2 } return b", "2"},
+      {"a = 3; if (a mod 2 != 1) return 1; if (-a <= -3) return 2; return 3", "2"},
       {"a = 'a'; while (a) {}", "Boolean expression expected"},
       {"a = 'a'; do {} until (a)", "Boolean expression expected"},
       {"a = 'a'; for (i = 0; a; i += 1) {}", "Expression expected"},

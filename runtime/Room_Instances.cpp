@@ -143,18 +143,36 @@ void CRunRoom::SortByDepth() {
   Renumber();
 }
 
+namespace {
+// The place of inst in a per-object list (ordered by list order), or the list's size.
+size_t PlaceIn(const std::vector<CInstance*>& list, const CInstance* inst) {
+  auto it = std::lower_bound(
+      list.begin(), list.end(), inst->index_entry.list_order,
+      [](const CInstance* a, uint32_t order) { return a->index_entry.list_order < order; });
+  return it != list.end() && *it == inst ? size_t(it - list.begin()) : list.size();
+}
+}  // namespace
+
+void CRunRoom::PlacesNear(const std::vector<CInstance*>& list, const RCollisionBox& box,
+                          size_t from, size_t to, std::vector<uint32_t>& out) const {
+  out.clear();
+  to = std::min(to, list.size());
+  if (from >= to) return;
+  index_.Query(instances_, settings.width, settings.height, box, near_);
+  for (const CInstance* inst : near_) {
+    const size_t j = PlaceIn(list, inst);
+    if (j >= from && j < to) out.push_back(uint32_t(j));
+  }
+  std::sort(out.begin(), out.end());
+}
+
 void CRunRoom::InstancesNear(const RCollisionBox& box, int32_t object,
                              std::vector<CInstance*>& out) const {
   index_.Query(instances_, settings.width, settings.height, box, out);
   if (object < 0) return;
   // Kept: those of the object's list, by their place in it.
   const std::vector<CInstance*>& list = DescendantInstances(object);
-  auto in_list = [&](const CInstance* inst) {
-    auto it = std::lower_bound(
-        list.begin(), list.end(), inst->index_entry.list_order,
-        [](const CInstance* a, uint32_t order) { return a->index_entry.list_order < order; });
-    return it != list.end() && *it == inst;
-  };
+  auto in_list = [&](const CInstance* inst) { return PlaceIn(list, inst) < list.size(); };
   out.erase(std::remove_if(out.begin(), out.end(), [&](CInstance* i) { return !in_list(i); }),
             out.end());
   std::sort(out.begin(), out.end(), [](const CInstance* a, const CInstance* b) {

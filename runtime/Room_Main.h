@@ -56,6 +56,10 @@ class CRunRoom {
   // those of the room list in its order, else those of DescendantInstances(object) in that
   // list's order. Destroyed and deactivated instances are included, as the lists hold them.
   void InstancesNear(const RCollisionBox& box, int32_t object, std::vector<CInstance*>& out) const;
+  // The places j, from <= j < to, in `list` (one of the per-object lists) of the instances
+  // whose box overlaps `box`, ascending.
+  void PlacesNear(const std::vector<CInstance*>& list, const RCollisionBox& box, size_t from,
+                  size_t to, std::vector<uint32_t>& out) const;
   // The instance of the room with this id, live or deactivated, the newest when a
   // destroyed namesake is still in the list; null when none.
   CInstance* FindById(int32_t id) const {
@@ -77,6 +81,7 @@ class CRunRoom {
   // The next place in the order the per-object lists keep.
   uint32_t next_list_order_ = 0;
   mutable CSpatialIndex index_;
+  mutable std::vector<CInstance*> near_;  // PlacesNear's candidates
 };
 
 // The rooms of a running game: a state per room (made on the first visit, kept while the

@@ -1,7 +1,8 @@
 // The placement and collision functions answer through the room's spatial index exactly as
 // a walk over every instance does: random crowded games whose instances move, scale,
 // rotate, change sprite and mask, are created, destroyed, changed, deactivated and sorted
-// by depth between the queries, run with and without the index, must log the same answers.
+// by depth between the queries, run with and without the index, must log the same answers
+// and the same collision events.
 #include <random>
 
 #include "runtime/Runtime_Fixture.h"
@@ -103,6 +104,10 @@ class SpatialQueries : public RuntimeTest {
       AddCode(o, kEvStep, kStepNormal, ask + change);
       AddCode(o, kEvStep, kStepEnd, "move_wrap(true, true, 0)");
     }
+    AddCode(ball, kEvCollision, wall,
+            "show_debug_message('hit ' + string(id) + ' ' + string(other.id));"
+            "if (random(4) < 1) other.x += 5");
+    AddCode(child, kEvCollision, child, "show_debug_message('hit ' + string(id))");
     // Regions of the room go to sleep and wake up again.
     AddCode(steer, kEvStep, kStepBegin,
             "if (random(3) < 1) instance_deactivate_region(random(room_width),"

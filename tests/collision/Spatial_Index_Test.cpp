@@ -138,5 +138,32 @@ TEST_F(SpatialQueries, IndexAnswersAsTheWalkOverEveryInstance) {
   }
 }
 
+// distance_to_object looks in boxes of growing reach: the nearest instance far away, past
+// every reach and past the largest answer, comes out as the walk finds it.
+TEST_F(SpatialQueries, DistanceToFarInstances) {
+  const int32_t ball = AddObject("ball");
+  const int32_t rock = AddObject("rock");
+  for (int32_t o : {ball, rock})
+    Res().objects.Get(o)->sprite = AddSprite(10, 10, 0, 0, {0, 0, 9, 9});
+  struct Case {
+    double rock_x;  // the only other instance's position; the ball stands at 0
+    double distance;
+  } cases[] = {{5, 0}, {30, 21}, {300, 291}, {70000, 69991}, {-3e5, 3e5 - 9}, {2e6, 1000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rock_x);
+    Room(0).instances.clear();
+    Place(0, ball, 0, 0, 100001);
+    Place(0, rock, c.rock_x, 0, 100002);
+    for (int32_t i = 0; i < 40; ++i) Place(0, ball, 20.0 * i, 500, 100003 + i);  // indexed
+    Make().StartGame();
+    CInstance* self = rt->Room()->FindById(100001);
+    ASSERT_NE(self, nullptr);
+    for (bool indexed : {true, false}) {
+      rt->spatial_queries = indexed;
+      EXPECT_EQ(Exec("return distance_to_object(rock)", self).Real(), c.distance);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bk

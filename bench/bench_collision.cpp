@@ -1,7 +1,8 @@
 // A room full of moving solid instances of one object that has a collision event with its
 // own object, each also asking place_free for its next position every step: steps per
-// second headless without drawing, with the collision phase's broad phase and with the
-// all-pairs loop, at 2000 and 10000 instances, and the peak memory of each run.
+// second headless without drawing, at 2000 and 10000 instances, and the peak memory of each
+// run: with the room's spatial index answering place_free and the collision phase's broad
+// phase; with place_free walking every instance; and with the all-pairs loop as well.
 // Usage: bench_collision [STEPS]   (default 100; the 10000-instance runs take a fifth)
 #include <time.h>
 
@@ -86,7 +87,7 @@ struct Result {
   int64_t hits = 0;  // collision events, so both loops can be seen doing the same work
 };
 
-Result Measure(int count, int steps, bool broad_phase) {
+Result Measure(int count, int steps, bool broad_phase, bool indexed) {
   ResetPeak();
   bk::GameFile game = BenchGame(count);
   game.settings.DisplayErrors = false;
@@ -96,6 +97,7 @@ Result Measure(int count, int steps, bool broad_phase) {
   bk::CRuntime rt(game, state, options);
   rt.output = [](const std::string&) {};
   rt.collision_broad_phase = broad_phase;
+  rt.spatial_queries = indexed;
   if (!rt.PrepareCode()) return {};
   rt.StartGame();
   rt.g.automatic_draw = false;
@@ -123,16 +125,21 @@ int main(int argc, char** argv) {
       "moving solid instances with a collision event with their own object and\n"
       "place_free every step, headless without drawing\n"
       "  (steps per second of elapsed time; of the stepping thread's CPU time)\n");
+  struct Mode {
+    const char* name;
+    bool broad_phase, indexed;
+  };
+  const Mode modes[] = {
+      {"index", true, true}, {"broad phase", true, false}, {"all pairs", false, false}};
   for (int count : {2000, 10000}) {
     const int n = count > 2000 ? std::max(1, steps / 5) : steps;
-    for (bool broad : {true, false}) {
-      const Result r = Measure(count, n, broad);
+    for (const Mode& mode : modes) {
+      const Result r = Measure(count, n, mode.broad_phase, mode.indexed);
       std::printf(
           "  %5d instances, %-11s %4d steps: %7.1f %7.1f steps/s  peak %7ld KiB  "
           "%lld events%s\n",
-          count, broad ? "broad phase" : "all pairs", n, r.steps_per_second, r.steps_per_cpu_second,
-          r.peak_kib, static_cast<long long>(r.hits),
-          count == 2000 && broad ? " (goal above 60)" : "");
+          count, mode.name, n, r.steps_per_second, r.steps_per_cpu_second, r.peak_kib,
+          static_cast<long long>(r.hits), count == 10000 && mode.indexed ? " (goal above 60)" : "");
     }
   }
   return 0;

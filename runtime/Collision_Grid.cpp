@@ -152,12 +152,43 @@ void CCollisionGrid::Query(const std::vector<CInstance*>& list, const RCollision
 
 // The pairs of the collision pair list as the all-pairs loop takes them (for each pair
 // (a, b), each instance p of a, each instance q of b after p when a is b), but q only from
-// the instances whose boxes overlap p's. Between one pair that met and the next test the
-// grid is refreshed, so events that move, create or change instances are seen exactly as
-// the all-pairs loop sees them.
+// the instances whose boxes overlap p's. The candidates come from the room's spatial index,
+// or, without it, from a grid over b's list that is refreshed between one pair that met and
+// the next test; either way events that move, create or change instances are seen exactly
+// as the all-pairs loop sees them.
 void CRuntime::BroadPhaseCollisionEvents() {
   CCollisionGrid grid;
   std::vector<uint32_t> candidates;
+  if (spatial_queries) {
+    const std::shared_ptr<const REventLists> lists = EventLists();
+    for (const auto& [a, b] : lists->collision_pairs) {
+      const size_t pa = rooms_.current->ObjectInstances(a).size();
+      if (pa == 0 || rooms_.current->ObjectInstances(b).empty()) continue;
+      for (size_t i = 0; i < pa; ++i) {
+        if (i >= rooms_.current->ObjectInstances(a).size()) break;
+        CInstance* p = rooms_.current->ObjectInstances(a)[i];
+        if (!p->IsLive()) continue;
+        const size_t qb = rooms_.current->ObjectInstances(b).size();
+        size_t from = a == b ? i : 0;
+        bool met = true;
+        while (met) {
+          met = false;
+          const std::vector<CInstance*>& list_b = rooms_.current->ObjectInstances(b);
+          rooms_.current->PlacesNear(list_b, BoxOf(*p), from, qb, candidates);
+          for (uint32_t j : candidates) {
+            CInstance* q = list_b[j];
+            if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
+            if (!CollisionPairEvents(p, q)) return;
+            // The events may have changed anything: look again from the next instance.
+            from = size_t(j) + 1;
+            met = true;
+            break;
+          }
+        }
+      }
+    }
+    return;
+  }
   const int32_t width = rooms_.current->settings.width, height = rooms_.current->settings.height;
   const std::shared_ptr<const REventLists> lists = EventLists();
   for (const auto& [a, b] : lists->collision_pairs) {

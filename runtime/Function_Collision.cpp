@@ -1,5 +1,7 @@
 #include "runtime/Function_Collision.h"
 
+#include <cmath>
+
 #include "runtime/Collision_Grid.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Run_Main.h"
@@ -61,6 +63,48 @@ CInstance* FindCandidate(const RFunctionCall& c, int32_t target, Visit visit) {
   return found;
 }
 
+// The room of a runtime that answers through its spatial index, or null.
+const CRunRoom* IndexedRoom(const RFunctionCall& c) {
+  const CRuntime* runtime = dynamic_cast<const CRuntime*>(&c.state.Host());
+  return runtime && runtime->spatial_queries ? runtime->Room() : nullptr;
+}
+
+// As FindCandidate, but visiting only the instances whose box overlaps `near`, which must
+// hold every instance that visit can accept. The instances come in the same order.
+template <class Visit>
+CInstance* FindNear(const RFunctionCall& c, int32_t target, const RCollisionBox& near,
+                    Visit visit) {
+  const CRunRoom* room = IndexedRoom(c);
+  if (!room || (target != kOwnerAll && (target < 0 || target >= kFirstInstanceId)))
+    return FindCandidate(c, target, visit);
+  // The tests run no game code, so one list serves every call.
+  static thread_local std::vector<CInstance*> candidates;
+  room->InstancesNear(near, target == kOwnerAll ? -1 : target, candidates);
+  for (CInstance* inst : candidates)
+    if (inst->IsLive() && visit(*inst)) return inst;
+  return nullptr;
+}
+
+// A box around the real rectangle (x1, y1)..(x2, y2), with a pixel to spare on every side;
+// false when a coordinate is not a number or too far out for an integer box.
+bool BoxAround(double x1, double y1, double x2, double y2, RCollisionBox& box) {
+  constexpr double kFar = 1e9;
+  for (double v : {x1, y1, x2, y2})
+    if (!(std::fabs(v) < kFar)) return false;
+  box = {int32_t(std::floor(std::min(x1, x2))) - 1, int32_t(std::floor(std::min(y1, y2))) - 1,
+         int32_t(std::ceil(std::max(x1, x2))) + 1, int32_t(std::ceil(std::max(y1, y2))) + 1};
+  return true;
+}
+
+// FindNear over the box around a rectangle, or FindCandidate where there is none.
+template <class Visit>
+CInstance* FindInRectangle(const RFunctionCall& c, int32_t target, double x1, double y1, double x2,
+                           double y2, Visit visit) {
+  RCollisionBox box;
+  if (!BoxAround(x1, y1, x2, y2, box)) return FindCandidate(c, target, visit);
+  return FindNear(c, target, box, visit);
+}
+
 // Runs test with the calling instance moved to (x, y), then puts it back.
 template <class Test>
 CInstance* AtPlace(const RFunctionCall& c, double x, double y, Test test) {
@@ -99,6 +143,13 @@ CInstance* FirstMetInRoom(const CRunRoom& room, const CInstance& self, bool soli
 
 CInstance* MetAt(const RFunctionCall& c, int32_t target, bool solid_only) {
   const CRuntime* runtime = dynamic_cast<const CRuntime*>(&c.state.Host());
+  if (IndexedRoom(c)) {
+    return AtPlace(c, Real(c, 0), Real(c, 1), [&](CInstance& self) {
+      return FindNear(c, target, BoxOf(self), [&](CInstance& other) {
+        return (!solid_only || other.solid) && CollidesWith(self, other, true);
+      });
+    });
+  }
   if (runtime && target == kOwnerAll) {
     return AtPlace(c, Real(c, 0), Real(c, 1), [&](CInstance& self) {
       return runtime->Room() ? FirstMetInRoom(*runtime->Room(), self, solid_only) : nullptr;
@@ -127,7 +178,8 @@ void F_instance_place(const RFunctionCall& c, RValue& r) {
 
 CInstance* AtPoint(const RFunctionCall& c, int32_t target) {
   double x = Real(c, 0), y = Real(c, 1);
-  return FindCandidate(c, target, [&](CInstance& inst) { return ContainsPoint(inst, x, y, true); });
+  return FindInRectangle(c, target, x, y, x, y,
+                         [&](CInstance& inst) { return ContainsPoint(inst, x, y, true); });
 }
 void F_position_empty(const RFunctionCall& c, RValue& r) {
   SetBool(r, !AtPoint(c, kOwnerAll));
@@ -139,40 +191,43 @@ void F_instance_position(const RFunctionCall& c, RValue& r) {
   SetId(r, AtPoint(c, Int(c, 2)));
 }
 
-// The collision_ functions: the shape's arguments, then obj, prec, notme.
+// The collision_ functions: the shape's arguments, then obj, prec, notme. Only instances
+// whose box meets the rectangle (x1, y1)..(x2, y2) around the shape can meet it.
 template <class Meets>
-void CollisionFunction(const RFunctionCall& c, RValue& r, int first_flag, Meets meets) {
+void CollisionFunction(const RFunctionCall& c, RValue& r, int first_flag, double x1, double y1,
+                       double x2, double y2, Meets meets) {
   int32_t target = Int(c, first_flag);
   bool precise = Real(c, first_flag + 1) >= 0.5;
   bool not_me = Real(c, first_flag + 2) > 0.5;
-  SetId(r, FindCandidate(c, target, [&](CInstance& inst) {
+  SetId(r, FindInRectangle(c, target, x1, y1, x2, y2, [&](CInstance& inst) {
           return !(not_me && &inst == c.self) && meets(inst, precise);
         }));
 }
 void F_collision_point(const RFunctionCall& c, RValue& r) {
-  CollisionFunction(
-      c, r, 2, [&](CInstance& i, bool p) { return ContainsPoint(i, Real(c, 0), Real(c, 1), p); });
+  const double x = Real(c, 0), y = Real(c, 1);
+  CollisionFunction(c, r, 2, x, y, x, y,
+                    [&](CInstance& i, bool p) { return ContainsPoint(i, x, y, p); });
 }
 void F_collision_rectangle(const RFunctionCall& c, RValue& r) {
-  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsRectangle(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
-  });
+  const double x1 = Real(c, 0), y1 = Real(c, 1), x2 = Real(c, 2), y2 = Real(c, 3);
+  CollisionFunction(c, r, 4, x1, y1, x2, y2,
+                    [&](CInstance& i, bool p) { return MeetsRectangle(i, x1, y1, x2, y2, p); });
 }
 void F_collision_circle(const RFunctionCall& c, RValue& r) {
-  double x = Real(c, 0), y = Real(c, 1), radius = Real(c, 2);
-  CollisionFunction(c, r, 3, [&](CInstance& i, bool p) {
-    return MeetsEllipse(i, x - radius, y - radius, x + radius, y + radius, p);
-  });
+  const double x = Real(c, 0), y = Real(c, 1), radius = Real(c, 2);
+  const double x1 = x - radius, y1 = y - radius, x2 = x + radius, y2 = y + radius;
+  CollisionFunction(c, r, 3, x1, y1, x2, y2,
+                    [&](CInstance& i, bool p) { return MeetsEllipse(i, x1, y1, x2, y2, p); });
 }
 void F_collision_ellipse(const RFunctionCall& c, RValue& r) {
-  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsEllipse(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
-  });
+  const double x1 = Real(c, 0), y1 = Real(c, 1), x2 = Real(c, 2), y2 = Real(c, 3);
+  CollisionFunction(c, r, 4, x1, y1, x2, y2,
+                    [&](CInstance& i, bool p) { return MeetsEllipse(i, x1, y1, x2, y2, p); });
 }
 void F_collision_line(const RFunctionCall& c, RValue& r) {
-  CollisionFunction(c, r, 4, [&](CInstance& i, bool p) {
-    return MeetsLine(i, Real(c, 0), Real(c, 1), Real(c, 2), Real(c, 3), p);
-  });
+  const double x1 = Real(c, 0), y1 = Real(c, 1), x2 = Real(c, 2), y2 = Real(c, 3);
+  CollisionFunction(c, r, 4, x1, y1, x2, y2,
+                    [&](CInstance& i, bool p) { return MeetsLine(i, x1, y1, x2, y2, p); });
 }
 
 constexpr RFunctionRow kCollisionRows[] = {

@@ -1,6 +1,7 @@
 #include "runtime/Function_Instance.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -31,9 +32,19 @@ bool Relative(const RFunctionCall& c) {
   return RT(c).event.argument_relative;
 }
 
-// The live instances an object argument names, in room list order.
-std::vector<CInstance*> Targets(const RFunctionCall& c, int32_t target) {
+// The live instances an object argument names, in room list order; with `near`, only those
+// whose box overlaps it (through the room's spatial index where it answers).
+std::vector<CInstance*> Targets(const RFunctionCall& c, int32_t target,
+                                const RCollisionBox* near = nullptr) {
   std::vector<CInstance*> out;
+  CRunRoom* room = RT(c).Room();
+  if (near && RT(c).spatial_queries && room &&
+      (target == kOwnerAll || (target >= 0 && target < kFirstInstanceId))) {
+    room->InstancesNear(*near, target == kOwnerAll ? -1 : target, out);
+    out.erase(std::remove_if(out.begin(), out.end(), [](CInstance* i) { return !i->IsLive(); }),
+              out.end());
+    return out;
+  }
   CScriptInstance* single = nullptr;
   if (target == kOwnerSelf)
     single = c.self;
@@ -247,7 +258,15 @@ bool FreeAt(CRuntime& rt, CInstance& self, double x, double y, bool solid_only) 
     if (other && (!solid_only || other->solid) && CollidesWith(self, *other, true)) free = false;
     return free;
   };
-  rt.ForEachTarget(kOwnerAll, test);
+  if (rt.spatial_queries && rt.Room()) {
+    // The tests run no game code, so one list serves every call.
+    static thread_local std::vector<CInstance*> near;
+    rt.Room()->InstancesNear(BoxOf(self), -1, near);
+    for (CInstance* other : near)
+      if (other->IsLive() && !test(other)) break;
+  } else {
+    rt.ForEachTarget(kOwnerAll, test);
+  }
   self.SetPosition(old_x, old_y);
   return free;
 }
@@ -398,16 +417,37 @@ double BoxGap(double self_lo, double self_hi, double other_lo, double other_hi) 
   if (other_hi < self_lo) return other_hi - self_lo;
   return 0;
 }
+constexpr double kNoDistance = 1000000;
+// The least box distance from s to the instances in `list`, at most kNoDistance.
+double NearestGap(const CInstance& s, const std::vector<CInstance*>& list) {
+  double best = kNoDistance;
+  for (const CInstance* o : list) {
+    if (o == &s || o->destroyed) continue;
+    const double dx = BoxGap(s.bbox_left, s.bbox_right, o->bbox_left, o->bbox_right);
+    const double dy = BoxGap(s.bbox_top, s.bbox_bottom, o->bbox_top, o->bbox_bottom);
+    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+  }
+  return best;
+}
 void F_distance_to_object(const RFunctionCall& c, RValue& r) {
   CInstance* s = Self(c);
-  double best = 1000000;
-  if (s) {
-    for (CInstance* o : Targets(c, Int(c, 0))) {
-      if (o == s || o->destroyed) continue;
-      const double dx = BoxGap(s->bbox_left, s->bbox_right, o->bbox_left, o->bbox_right);
-      const double dy = BoxGap(s->bbox_top, s->bbox_bottom, o->bbox_top, o->bbox_bottom);
-      best = std::min(best, std::sqrt(dx * dx + dy * dy));
+  const int32_t target = Int(c, 0);
+  double best = kNoDistance;
+  if (s && RT(c).spatial_queries && s->bbox_left <= s->bbox_right &&
+      s->bbox_top <= s->bbox_bottom) {
+    // Boxes of growing reach around s: an instance that lies within the reach is nearer than
+    // every instance whose box lies outside it. Past kNoDistance the answer is that.
+    for (int64_t reach = 64;; reach *= 4) {
+      auto edge = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX - 1));
+      };
+      const RCollisionBox box = {edge(s->bbox_left - reach), edge(s->bbox_top - reach),
+                                 edge(s->bbox_right + reach), edge(s->bbox_bottom + reach)};
+      best = NearestGap(*s, Targets(c, target, &box));
+      if (best <= double(reach) || double(reach) >= kNoDistance) break;
     }
+  } else if (s) {
+    best = NearestGap(*s, Targets(c, target));
   }
   r.SetReal(best);
 }
@@ -537,7 +577,8 @@ bool MeetsAt(const RFunctionCall& c, double x, double y, int32_t target, Keep ke
   const double old_x = s->x, old_y = s->y;
   s->SetPosition(x, y);
   bool met = false;
-  for (CInstance* o : Targets(c, target))
+  const RCollisionBox box = BoxOf(*s);
+  for (CInstance* o : Targets(c, target, &box))
     if (keep(*o) && CollidesWith(*s, *o, true)) {
       met = true;
       break;

@@ -158,6 +158,20 @@ const CSprite* CInstance::MaskSprite() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+  const int32_t left = bbox_left, top = bbox_top, right = bbox_right, bottom = bbox_bottom;
+  ComputeBox();
+  NoteBoxChange(left, top, right, bottom);
+}
+
+void CInstance::NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (index_entry.watch && !index_entry.moved &&
+      (left != bbox_left || top != bbox_top || right != bbox_right || bottom != bbox_bottom)) {
+    index_entry.moved = true;
+    index_entry.watch->moved.push_back(this);
+  }
+}
+
+void CInstance::ComputeBox() {
   const CSprite* s = MaskSprite();
   if (!s) {
     bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBoundingBox;
@@ -188,11 +202,15 @@ void CInstance::ComputeBoundingBox() {
 void CInstance::Copy(const CInstance& from) {
   const double keep_px = path_xstart, keep_py = path_ystart;
   const GameResources* keep_res = resources_;
+  const RIndexEntry keep_entry = index_entry;
+  const int32_t left = bbox_left, top = bbox_top, right = bbox_right, bottom = bbox_bottom;
   // Every field is a value; the variable store copies by value too.
   *this = from;
   resources_ = keep_res ? keep_res : from.resources_;
   path_xstart = keep_px;
   path_ystart = keep_py;
+  index_entry = keep_entry;
+  NoteBoxChange(left, top, right, bottom);
 }
 
 int32_t CInstance::ImageNumber() const {

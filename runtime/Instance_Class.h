@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resources/Resource_Tables.h"
 #include "script/Script_State.h"
@@ -15,6 +16,26 @@ namespace bk {
 
 constexpr int32_t kAlarmCount = 12;
 constexpr int32_t kNoBoundingBox = -100000;
+
+class CInstance;
+
+// Where instances note that their bounding box changed, for the room's spatial index.
+struct RBoxWatch {
+  std::vector<CInstance*> moved;
+};
+
+// What the room and its spatial index keep with each instance of the room list. It belongs
+// to the instance's place in a room, so copying an instance's fields leaves it alone.
+struct RIndexEntry {
+  RBoxWatch* watch = nullptr;  // noted here when the box changes; null: not indexed
+  bool moved = false;          // noted since the index last filed the instance
+  int32_t room_order = 0;      // place in the room list
+  uint32_t list_order = 0;     // place in the order the per-object lists keep
+  // The cells the instance is filed under, inclusive; large: in the index's list of boxes
+  // that cover too many cells.
+  int32_t cell_x0 = 0, cell_y0 = 0, cell_x1 = -1, cell_y1 = -1;
+  bool large = false;
+};
 
 class CInstance final : public CScriptInstance {
  public:
@@ -68,6 +89,7 @@ class CInstance final : public CScriptInstance {
   double timeline_speed = 1;
   bool timeline_running = false, timeline_loop = false;
   std::string creation_code;
+  RIndexEntry index_entry;
 
   void SetPosition(double nx, double ny);
   void SetHspeed(double value);
@@ -102,6 +124,9 @@ class CInstance final : public CScriptInstance {
   const CSprite* MaskSprite() const;
 
  private:
+  void ComputeBox();
+  // Notes the instance with its index when the box differs from the one given.
+  void NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ComputeSpeedDirection();
   void ComputeHvSpeed();
   const GameResources* resources_;

@@ -36,6 +36,8 @@ void CRunRoom::AppendToObjectLists(CInstance* inst) {
   }
   const int32_t count = int32_t(by_object_.size());
   int32_t o = inst->object_index;
+  // Every per-object list is in this order, so a place in one is found by a binary search.
+  inst->index_entry.list_order = next_list_order_++;
   if (o < 0 || o >= count) return;
   by_object_[size_t(o)].push_back(inst);
   // The object and its ancestors; the walk is bounded so a parent cycle cannot hang it.
@@ -52,33 +54,45 @@ CInstance* CRunRoom::AddInstance(int32_t& last_id, int32_t object, double x, dou
   return AddInstanceWithId(last_id, object, x, y);
 }
 
+void CRunRoom::Append(std::unique_ptr<CInstance> inst) {
+  CInstance* added = inst.get();
+  added->index_entry = {};
+  added->index_entry.room_order = int32_t(instances_.size());
+  instances_.push_back(std::move(inst));
+  AppendToObjectLists(added);
+  by_id_[added->id] = added;
+  index_.Append(added);
+}
+
 CInstance* CRunRoom::AddInstanceWithId(int32_t id, int32_t object, double x, double y) {
-  instances_.push_back(std::make_unique<CInstance>(&resources_, id, object, x, y));
-  CInstance* inst = instances_.back().get();
-  AppendToObjectLists(inst);
-  by_id_[id] = inst;
-  return inst;
+  Append(std::make_unique<CInstance>(&resources_, id, object, x, y));
+  return instances_.back().get();
 }
 
 CInstance* CRunRoom::AdoptInstance(std::unique_ptr<CInstance> inst) {
-  instances_.push_back(std::move(inst));
-  CInstance* added = instances_.back().get();
-  AppendToObjectLists(added);
-  by_id_[added->id] = added;
-  return added;
+  Append(std::move(inst));
+  return instances_.back().get();
 }
 
 void CRunRoom::RebuildObjectLists() {
   for (auto& list : by_object_) list.clear();
   for (auto& list : by_ancestor_) list.clear();
+  next_list_order_ = 0;
   for (auto& inst : instances_) AppendToObjectLists(inst.get());
+}
+
+void CRunRoom::Renumber() {
+  for (size_t i = 0; i < instances_.size(); ++i) instances_[i]->index_entry.room_order = int32_t(i);
 }
 
 void CRunRoom::RemoveDestroyed() {
   auto first = std::remove_if(instances_.begin(), instances_.end(),
                               [](const std::unique_ptr<CInstance>& i) { return i->destroyed; });
   if (first == instances_.end()) return;
+  // The index forgets the instances before they are freed.
+  index_.Invalidate();
   instances_.erase(first, instances_.end());
+  Renumber();
   RebuildObjectLists();
   by_id_.clear();
   for (const auto& inst : deactivated_) by_id_[inst->id] = inst.get();
@@ -104,6 +118,10 @@ void CRunRoom::ApplyActivation() {
   }
   instances_ = std::move(live);
   deactivated_ = std::move(still);
+  // Deactivated instances leave the index until they come back.
+  index_.Invalidate();
+  for (auto& inst : deactivated_) inst->index_entry = {};
+  Renumber();
   RebuildObjectLists();
 }
 
@@ -122,6 +140,44 @@ void CRunRoom::SortByDepth() {
     }
     instances_[j] = std::move(cur);
   }
+  Renumber();
+}
+
+namespace {
+// The place of inst in a per-object list (ordered by list order), or the list's size.
+size_t PlaceIn(const std::vector<CInstance*>& list, const CInstance* inst) {
+  auto it = std::lower_bound(
+      list.begin(), list.end(), inst->index_entry.list_order,
+      [](const CInstance* a, uint32_t order) { return a->index_entry.list_order < order; });
+  return it != list.end() && *it == inst ? size_t(it - list.begin()) : list.size();
+}
+}  // namespace
+
+void CRunRoom::PlacesNear(const std::vector<CInstance*>& list, const RCollisionBox& box,
+                          size_t from, size_t to, std::vector<uint32_t>& out) const {
+  out.clear();
+  to = std::min(to, list.size());
+  if (from >= to) return;
+  index_.Query(instances_, settings.width, settings.height, box, near_);
+  for (const CInstance* inst : near_) {
+    const size_t j = PlaceIn(list, inst);
+    if (j >= from && j < to) out.push_back(uint32_t(j));
+  }
+  std::sort(out.begin(), out.end());
+}
+
+void CRunRoom::InstancesNear(const RCollisionBox& box, int32_t object,
+                             std::vector<CInstance*>& out) const {
+  index_.Query(instances_, settings.width, settings.height, box, out);
+  if (object < 0) return;
+  // Kept: those of the object's list, by their place in it.
+  const std::vector<CInstance*>& list = DescendantInstances(object);
+  auto in_list = [&](const CInstance* inst) { return PlaceIn(list, inst) < list.size(); };
+  out.erase(std::remove_if(out.begin(), out.end(), [&](CInstance* i) { return !in_list(i); }),
+            out.end());
+  std::sort(out.begin(), out.end(), [](const CInstance* a, const CInstance* b) {
+    return a->index_entry.list_order < b->index_entry.list_order;
+  });
 }
 
 const std::vector<CInstance*>& CRunRoom::ObjectInstances(int32_t object) const {

@@ -10,6 +10,7 @@
 
 #include "resources/Resource_Tables.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Spatial_Index.h"
 
 namespace bk {
 
@@ -51,6 +52,14 @@ class CRunRoom {
   // The instances of this object and of every object descending from it.
   const std::vector<CInstance*>& DescendantInstances(int32_t object) const;
   const std::vector<std::unique_ptr<CInstance>>& Deactivated() const { return deactivated_; }
+  // The instances whose box overlaps `box`, found through the spatial index: with object < 0
+  // those of the room list in its order, else those of DescendantInstances(object) in that
+  // list's order. Destroyed and deactivated instances are included, as the lists hold them.
+  void InstancesNear(const RCollisionBox& box, int32_t object, std::vector<CInstance*>& out) const;
+  // The places j, from <= j < to, in `list` (one of the per-object lists) of the instances
+  // whose box overlaps `box`, ascending.
+  void PlacesNear(const std::vector<CInstance*>& list, const RCollisionBox& box, size_t from,
+                  size_t to, std::vector<uint32_t>& out) const;
   // The instance of the room with this id, live or deactivated, the newest when a
   // destroyed namesake is still in the list; null when none.
   CInstance* FindById(int32_t id) const {
@@ -60,12 +69,19 @@ class CRunRoom {
 
  private:
   void AppendToObjectLists(CInstance* inst);
+  void Append(std::unique_ptr<CInstance> inst);
+  // Numbers the room list in order.
+  void Renumber();
   const GameResources& resources_;
   std::vector<std::unique_ptr<CInstance>> instances_;
   std::vector<std::unique_ptr<CInstance>> deactivated_;
   std::vector<std::vector<CInstance*>> by_object_;
   std::vector<std::vector<CInstance*>> by_ancestor_;
   std::unordered_map<int32_t, CInstance*> by_id_;
+  // The next place in the order the per-object lists keep.
+  uint32_t next_list_order_ = 0;
+  mutable CSpatialIndex index_;
+  mutable std::vector<CInstance*> near_;  // PlacesNear's candidates
 };
 
 // The rooms of a running game: a state per room (made on the first visit, kept while the

@@ -152,6 +152,9 @@ class CRuntime final : public IScriptHost {
   // The collision phase finds the partners of each instance through a grid over the
   // instances' boxes; off, it tests every pair. Both give the same events in the same order.
   bool collision_broad_phase = true;
+  // The placement and collision functions find their candidates through the room's spatial
+  // index; off, they walk the whole list. Both give the same answers.
+  bool spatial_queries = true;
   IPathStepper* path_stepper = nullptr;  // see IPathStepper
   bool fatal = false;                    // a fatal error ended the game
   // Set while the game-information or the splash window is shown: the steps do nothing

@@ -1,6 +1,6 @@
 // The broad phase: the grid's answers against every box compared one by one, and a whole
 // game whose collision events must come in the same order, with the same partners, with
-// and without the grid.
+// the room's spatial index, with the grid and with neither.
 #include "runtime/Collision_Grid.h"
 
 #include <random>
@@ -127,10 +127,11 @@ TEST_F(GridScene, BoxesAtTheEdgeOfTheIntegerRange) {
 // the other instance, destroy self, create instances or take the sprite away.
 class BroadPhaseOrder : public RuntimeTest {
  protected:
-  std::vector<std::string> Run(bool broad_phase) {
+  std::vector<std::string> Run(bool broad_phase, bool indexed = true) {
     out.clear();
     Make(12);
     rt->collision_broad_phase = broad_phase;
+    rt->spatial_queries = indexed;
     EXPECT_EQ(rt->RunGame(), 0);
     return out;
   }
@@ -171,10 +172,14 @@ TEST_F(BroadPhaseOrder, EventsComeInTheSameOrderWithAndWithoutTheGrid) {
     Place(0, kinds[random() % 5], double(random() % 320), double(random() % 240), 100001 + i);
 
   const std::vector<std::string> all_pairs = Run(false);
-  const std::vector<std::string> grid = Run(true);
   EXPECT_GT(all_pairs.size(), 1000u);  // a crowded scene, not a quiet one
-  ASSERT_EQ(grid.size(), all_pairs.size());
-  for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], all_pairs[i]) << "event " << i;
+  // Candidates from the room's spatial index, then from the grid over each object's list.
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "spatial index" : "grid");
+    const std::vector<std::string> broad = Run(true, indexed);
+    ASSERT_EQ(broad.size(), all_pairs.size());
+    for (size_t i = 0; i < broad.size(); ++i) ASSERT_EQ(broad[i], all_pairs[i]) << "event " << i;
+  }
 }
 
 }  // namespace

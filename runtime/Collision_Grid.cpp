@@ -3,24 +3,11 @@
 
 #include <algorithm>
 
+#include "runtime/Box_Grid_Shape.h"
 #include "runtime/Instance_Collision.h"
 #include "runtime/Run_Main.h"
 
 namespace bk {
-
-namespace {
-
-// Boxes covering more cells than this are kept apart and checked on every query.
-constexpr int64_t kMaxCellsPerBox = 64;
-
-// The box with its edges in order, for choosing cells: a box whose left edge lies right of
-// its right edge (an empty mask's box) overlaps only boxes that span it from side to side.
-RCollisionBox Ordered(const RCollisionBox& b) {
-  return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
-          std::max(b.top, b.bottom)};
-}
-
-}  // namespace
 
 int32_t CCollisionGrid::CellX(int64_t x) const {
   return int32_t(std::clamp<int64_t>((x - origin_x_) >> shift_, 0, columns_ - 1));
@@ -31,7 +18,7 @@ int32_t CCollisionGrid::CellY(int64_t y) const {
 }
 
 CCollisionGrid::RCellRange CCollisionGrid::Cells(const RCollisionBox& box) const {
-  const RCollisionBox b = Ordered(box);
+  const RCollisionBox b = OrderedBox(box);
   return {CellX(b.left), CellY(b.top), CellX(b.right), CellY(b.bottom)};
 }
 
@@ -45,32 +32,11 @@ void CCollisionGrid::Build(const std::vector<CInstance*>& list, int32_t region_w
   if (!indexed_) return;
   region_width_ = std::max(region_width, 1);
   region_height_ = std::max(region_height, 1);
-  // Cells about as large as the typical box (boxes larger than the region do not count),
-  // and not many more cells than entries.
-  int64_t extent = 0, sized = 0;
-  for (const CInstance* inst : list) {
-    const RCollisionBox b = Ordered(BoxOf(*inst));
-    const int64_t w = int64_t(b.right) - b.left + 1, h = int64_t(b.bottom) - b.top + 1;
-    if (w > region_width_ || h > region_height_) continue;
-    extent += std::max(w, h);
-    ++sized;
-  }
-  const int64_t typical = sized ? extent / sized : 16;
-  shift_ = 3;
-  while ((int64_t(1) << shift_) < typical && shift_ < 24) ++shift_;
-  const int64_t max_cells = std::max<int64_t>(64, int64_t(n) * 4);
-  for (;;) {
-    const int64_t size = int64_t(1) << shift_;
-    // One spare cell on every side for boxes that stick out of the region.
-    const int64_t columns = region_width_ / size + 3, rows = region_height_ / size + 3;
-    if (columns * rows <= max_cells || shift_ >= 24) {
-      columns_ = int32_t(columns);
-      rows_ = int32_t(rows);
-      origin_x_ = origin_y_ = -size;
-      break;
-    }
-    ++shift_;
-  }
+  const RBoxGridShape shape = ShapeBoxGrid(list, region_width_, region_height_);
+  shift_ = shape.shift;
+  columns_ = shape.columns;
+  rows_ = shape.rows;
+  origin_x_ = origin_y_ = shape.origin;
   Rebuild(list);
 }
 

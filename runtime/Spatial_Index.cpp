@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "runtime/Box_Grid_Shape.h"
+
 namespace bk {
 
 namespace {
 
-// Boxes covering more cells than this are kept apart and checked on every query.
-constexpr int64_t kMaxCellsPerBox = 64;
 // Noted instances are tested one by one on every query; past this many they are filed again.
 constexpr size_t kMaxNoted = 32;
-
-RCollisionBox Ordered(const RCollisionBox& b) {
-  return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
-          std::max(b.top, b.bottom)};
-}
 
 bool ByRoomOrder(const CInstance* a, const CInstance* b) {
   return a->index_entry.room_order < b->index_entry.room_order;
@@ -29,7 +24,7 @@ void CSpatialIndex::Invalidate() {
 }
 
 CSpatialIndex::RCellRange CSpatialIndex::Cells(const RCollisionBox& box) const {
-  const RCollisionBox b = Ordered(box);
+  const RCollisionBox b = OrderedBox(box);
   auto cx = [&](int64_t x) {
     return int32_t(std::clamp<int64_t>((x - origin_x_) >> shift_, 0, columns_ - 1));
   };
@@ -42,32 +37,11 @@ CSpatialIndex::RCellRange CSpatialIndex::Cells(const RCollisionBox& box) const {
 void CSpatialIndex::Build(const std::vector<std::unique_ptr<CInstance>>& list, int32_t region_width,
                           int32_t region_height) {
   const int64_t width = std::max(region_width, 1), height = std::max(region_height, 1);
-  // Cells about as large as the typical box (boxes larger than the region do not count),
-  // and not many more cells than instances.
-  int64_t extent = 0, sized = 0;
-  for (const auto& inst : list) {
-    const RCollisionBox b = Ordered(BoxOf(*inst));
-    const int64_t w = int64_t(b.right) - b.left + 1, h = int64_t(b.bottom) - b.top + 1;
-    if (w > width || h > height) continue;
-    extent += std::max(w, h);
-    ++sized;
-  }
-  const int64_t typical = sized ? extent / sized : 16;
-  shift_ = 3;
-  while ((int64_t(1) << shift_) < typical && shift_ < 24) ++shift_;
-  const int64_t max_cells = std::max<int64_t>(64, int64_t(list.size()) * 4);
-  for (;;) {
-    const int64_t size = int64_t(1) << shift_;
-    // One spare cell on every side for boxes that stick out of the region.
-    const int64_t columns = width / size + 3, rows = height / size + 3;
-    if (columns * rows <= max_cells || shift_ >= 24) {
-      columns_ = int32_t(columns);
-      rows_ = int32_t(rows);
-      origin_x_ = origin_y_ = -size;
-      break;
-    }
-    ++shift_;
-  }
+  const RBoxGridShape shape = ShapeBoxGrid(list, width, height);
+  shift_ = shape.shift;
+  columns_ = shape.columns;
+  rows_ = shape.rows;
+  origin_x_ = origin_y_ = shape.origin;
   cells_.assign(size_t(columns_) * size_t(rows_), {});
   large_.clear();
   watch_.moved.clear();

@@ -24,6 +24,29 @@
 
 namespace bk {
 
+namespace {
+
+// Whether every chunk of a PNG, up to its end chunk, lies within the file. The decoder grows
+// its buffer for the image data by each data chunk's declared length before it reads the
+// chunk, so one length far beyond the file would take memory the file can never fill; such a
+// file is damaged and is refused first. Anything that is not a PNG passes.
+bool png_chunks_fit(std::span<const uint8_t> f) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (f.size() < 8 || std::memcmp(f.data(), kSignature, 8) != 0) return true;
+  size_t pos = 8;
+  while (pos + 8 <= f.size()) {
+    if (std::memcmp(f.data() + pos + 4, "IEND", 4) == 0) return true;
+    const uint64_t length = uint64_t(f[pos]) << 24 | uint64_t(f[pos + 1]) << 16 |
+                            uint64_t(f[pos + 2]) << 8 | uint64_t(f[pos + 3]);
+    // The length and the type, then the data; the check sum after it is not needed here.
+    if (length > f.size() - pos - 8) return false;
+    pos += size_t(length) + 12;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> encode_png(int w, int h, const uint32_t* pixels) {
   if (w < 1 || h < 1 || !pixels || size_t(w) * size_t(h) > size_t(INT_MAX) / 4) return {};
   std::vector<uint8_t> rgba(size_t(w) * h * 4);
@@ -44,7 +67,7 @@ std::vector<uint8_t> encode_png(int w, int h, const uint32_t* pixels) {
 }
 
 bool decode_png(std::span<const uint8_t> file, int& w, int& h, std::vector<uint32_t>& pixels) {
-  if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+  if (file.empty() || file.size() > size_t(INT_MAX) || !png_chunks_fit(file)) return false;
   int channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
   if (!rgba) return false;
@@ -82,7 +105,7 @@ bool image_size_plausible(size_t file_size, uint64_t pixel_bytes) {
 }
 
 bool decode_image(std::span<const uint8_t> file, int& w, int& h, std::vector<uint32_t>& pixels) {
-  if (file.empty() || file.size() > size_t(INT_MAX)) return false;
+  if (file.empty() || file.size() > size_t(INT_MAX) || !png_chunks_fit(file)) return false;
   int iw = 0, ih = 0, channels = 0;
   if (!stbi_info_from_memory(file.data(), int(file.size()), &iw, &ih, &channels)) return false;
   if (iw < 1 || ih < 1 || !image_size_plausible(file.size(), uint64_t(iw) * uint64_t(ih) * 4))

@@ -288,6 +288,11 @@ TEST_F(ResourceImageTest, DamagedAndOversizedFilesAreRefused) {
     huge[size_t(19 + i * 4)] = 0x60;
   }
   huge.resize(1000, 0);
+  // A PNG with a data chunk declaring 2 GB right after its header, in a few dozen bytes.
+  std::vector<uint8_t> long_chunk(png.begin(), png.begin() + 33);
+  const uint8_t chunk_head[] = {0x7F, 0xFF, 0xFF, 0xF0, 'I', 'D', 'A', 'T'};
+  long_chunk.insert(long_chunk.end(), std::begin(chunk_head), std::end(chunk_head));
+  long_chunk.resize(64, 0);
   RSpriteFile many;
   many.images.assign(3, TBitmap32(2, 2, kRed));
   std::vector<uint8_t> cut_sprite = WriteSpriteFile(many);
@@ -304,6 +309,8 @@ TEST_F(ResourceImageTest, DamagedAndOversizedFilesAreRefused) {
       {"cut.gif", std::vector<uint8_t>(gif.begin(), gif.begin() + 40),
        "sprite_add('%s', 1, 0, 0, 0, 0)"},
       {"huge.png", huge, "sprite_add('%s', 1, 0, 0, 0, 0)"},
+      {"long_chunk.png", long_chunk, "sprite_add('%s', 1, 0, 0, 0, 0)"},
+      {"long_chunk_background.png", long_chunk, "background_add('%s', 0, 0)"},
       {"huge.bmp", huge, "background_add('%s', 0, 0)"},
       {"bomb.gif", GifOfTinyFrames(4000, 4000, 10000), "sprite_add('%s', 1, 0, 0, 0, 0)"},
       {"cut.spr", cut_sprite, "sprite_add_sprite('%s')"},

@@ -123,44 +123,16 @@ void CCollisionGrid::Query(const std::vector<CInstance*>& list, const RCollision
 // the next test; either way events that move, create or change instances are seen exactly
 // as the all-pairs loop sees them.
 void CRuntime::BroadPhaseCollisionEvents() {
+  // The room's spatial index answers every pair; without it (the reference path) a grid is
+  // built over each pair's second object's instances and refreshed after every event.
   CCollisionGrid grid;
   std::vector<uint32_t> candidates;
-  if (spatial_queries) {
-    const std::shared_ptr<const REventLists> lists = EventLists();
-    for (const auto& [a, b] : lists->collision_pairs) {
-      const size_t pa = rooms_.current->ObjectInstances(a).size();
-      if (pa == 0 || rooms_.current->ObjectInstances(b).empty()) continue;
-      for (size_t i = 0; i < pa; ++i) {
-        if (i >= rooms_.current->ObjectInstances(a).size()) break;
-        CInstance* p = rooms_.current->ObjectInstances(a)[i];
-        if (!p->IsLive()) continue;
-        const size_t qb = rooms_.current->ObjectInstances(b).size();
-        size_t from = a == b ? i : 0;
-        bool met = true;
-        while (met) {
-          met = false;
-          const std::vector<CInstance*>& list_b = rooms_.current->ObjectInstances(b);
-          rooms_.current->PlacesNear(list_b, BoxOf(*p), from, qb, candidates);
-          for (uint32_t j : candidates) {
-            CInstance* q = list_b[j];
-            if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
-            if (!CollisionPairEvents(p, q)) return;
-            // The events may have changed anything: look again from the next instance.
-            from = size_t(j) + 1;
-            met = true;
-            break;
-          }
-        }
-      }
-    }
-    return;
-  }
   const int32_t width = rooms_.current->settings.width, height = rooms_.current->settings.height;
   const std::shared_ptr<const REventLists> lists = EventLists();
   for (const auto& [a, b] : lists->collision_pairs) {
     const size_t pa = rooms_.current->ObjectInstances(a).size();
     if (pa == 0 || rooms_.current->ObjectInstances(b).empty()) continue;
-    grid.Build(rooms_.current->ObjectInstances(b), width, height);
+    if (!spatial_queries) grid.Build(rooms_.current->ObjectInstances(b), width, height);
     for (size_t i = 0; i < pa; ++i) {
       if (i >= rooms_.current->ObjectInstances(a).size()) break;
       CInstance* p = rooms_.current->ObjectInstances(a)[i];
@@ -171,13 +143,16 @@ void CRuntime::BroadPhaseCollisionEvents() {
       while (met) {
         met = false;
         const std::vector<CInstance*>& list_b = rooms_.current->ObjectInstances(b);
-        grid.Query(list_b, BoxOf(*p), from, std::min(qb, list_b.size()), candidates);
+        if (spatial_queries)
+          rooms_.current->PlacesNear(list_b, BoxOf(*p), from, qb, candidates);
+        else
+          grid.Query(list_b, BoxOf(*p), from, std::min(qb, list_b.size()), candidates);
         for (uint32_t j : candidates) {
           CInstance* q = list_b[j];
           if (!q->IsLive() || !CollisionMeet(*p, *q)) continue;
           if (!CollisionPairEvents(p, q)) return;
           // The events may have changed anything: look again from the next instance.
-          grid.Refresh(rooms_.current->ObjectInstances(b));
+          if (!spatial_queries) grid.Refresh(rooms_.current->ObjectInstances(b));
           from = size_t(j) + 1;
           met = true;
           break;

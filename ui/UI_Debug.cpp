@@ -6,6 +6,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
 #include "script/Function_Misc.h"
+#include "ui/UI_Dialog.h"
 
 namespace bk {
 
@@ -76,7 +77,7 @@ class CQuietErrors {
 constexpr int kWidth = 600, kHeight = 440, kPad = 8;
 constexpr int32_t kBack = 0xFFFFFF, kHeadBack = 0xE1E1E1, kEdge = 0xADADAD;
 constexpr int32_t kErrorColor = 0x0000C0, kSelection = 0xD77800, kSelectionText = 0xFFFFFF;
-enum Key { kBackspace = 8, kEnter = 13, kEscape = 27, kUp = 38, kDown = 40, kDelete = 46 };
+enum Key { kEnter = 13, kEscape = 27, kUp = 38, kDown = 40, kDelete = 46 };
 constexpr int kF12 = 123;
 
 }  // namespace
@@ -201,11 +202,7 @@ void CDebugView::Event(const platform::RDialogEvent& e) {
       message_scroll_ = std::max(0, message_scroll_ + 3 * e.a);
       break;
     case RDialogEvent::kChar:
-      if (e.a == kBackspace) {
-        if (!input_.empty()) input_.pop_back();
-      } else if (e.a >= 32 && e.a < 256) {
-        input_ += char(e.a);
-      }
+      TypeInto(input_, e.a);
       break;
     case RDialogEvent::kKeyDown:
       switch (e.a) {

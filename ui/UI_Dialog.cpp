@@ -18,7 +18,7 @@ constexpr int32_t kFieldEdge = 0x7A7A7A;
 constexpr int32_t kSelection = 0xD77800;
 constexpr int32_t kSelectionText = 0xFFFFFF;
 
-enum Key { kBack = 8, kTab = 9, kEnter = 13, kEscape = 27 };
+enum Key { kTab = 9, kEnter = 13, kEscape = 27 };
 enum Arrow {
   kPageUp = 33,
   kPageDown = 34,
@@ -183,11 +183,7 @@ void CDialogView::Event(const platform::RDialogEvent& e) {
       break;
     case RDialogEvent::kChar:
       if (dialog_.kind != RDialog::kInput) break;
-      if (e.a == kBack) {
-        if (!input_.empty()) input_.pop_back();
-      } else if (e.a >= 32 && e.a < 256) {
-        input_ += char(e.a);
-      }
+      TypeInto(input_, e.a);
       break;
     case RDialogEvent::kKeyDown:
       switch (e.a) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,16 @@ struct RBox {
   int x = 0, y = 0, w = 0, h = 0;
   bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
+
+// A typed character into a one-line text field: backspace (8) takes the last character
+// away, other control characters are ignored.
+inline void TypeInto(std::string& text, int32_t character) {
+  if (character == 8) {
+    if (!text.empty()) text.pop_back();
+  } else if (character >= 32 && character < 256) {
+    text += char(character);
+  }
+}
 
 // The images the message settings name, taken from the game's resources.
 struct RDialogImages {

@@ -7,18 +7,6 @@
 
 namespace bk {
 
-// Up to 16 argument values; only the first n are constructed.
-struct ArgBuffer {
-  union {
-    RValue v[kArgumentSlots];
-  };
-  int32_t n = 0;
-  ArgBuffer() {}
-  ~ArgBuffer() {
-    for (int32_t i = 0; i < n; ++i) v[i].~RValue();
-  }
-};
-
 RVariable* Interpreter::LocalSlot(const RToken& n, bool create) {
   int32_t slot = n.slot >= 0 ? n.slot : cx_.code->LocalSlot(n.value);
   if (slot >= 0) {
@@ -247,7 +235,7 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
   // Operands readable in place are used without a copy; the left one is evaluated first.
   const RValue* l = Peek(ln);
   if (!l) {
-    if (!Eval(ln, out)) return false;
+    if (!(ln.kind == kNodeCall ? Call(ln, out) : Eval(ln, out))) return false;
     // A right side with a numeric form (a pure one) that gives a real, with a real left
     // value: the operator applies at once.
     if (rn.num && out.IsReal()) {
@@ -311,34 +299,72 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
 }
 
 bool Interpreter::Call(const RToken& n, RValue& out) {
-  ArgBuffer args;
+  // The arguments are evaluated straight into the callee's frame, whose slots are the real
+  // 0 until written; built-in handlers read all 16 of them.
+  CArgumentStack& stack = st_.argument_stack;
+  RValue* frame = stack.Push();
   const int32_t argc = n.Count();
+  const RToken* args = n.children.data();
   for (int32_t i = 0; i < argc; ++i) {
-    const RToken& a = n.children[size_t(i)];
-    if (a.num) {
-      const RNum r = a.num(*this, a);
-      if (r.ok) {
-        new (&args.v[i]) RValue(r.value);
-        args.n = i + 1;
+    const RToken& a = args[i];
+    // Constants and written local slots are copied as they are.
+    // (A frame slot holds the real 0, which needs no release before it is built over.)
+    if (a.kind == kNodeConstant) {
+      new (&frame[i]) RValue(a.constant);
+      continue;
+    }
+    if (a.kind == kNodeSimpleVariable && a.slot >= 0) {
+      const RVariable& v = cx_.slots[size_t(a.slot)];
+      if (v.id != 0) {
+        new (&frame[i]) RValue(v.value);
         continue;
       }
     }
-    new (&args.v[i]) RValue();
-    args.n = i + 1;
-    if (!Eval(a, args.v[i])) return false;
+    if (a.num) {
+      const RNum r = a.num(*this, a);
+      if (r.ok) {
+        frame[i].SetReal(r.value);
+        continue;
+      }
+    }
+    if (!Eval(a, frame[i])) [[unlikely]] {
+      stack.Pop(frame, i + 1);
+      return false;
+    }
   }
   const int32_t index = n.value;
   if (IsBuiltinIndex(index)) {
-    // Built-in handlers may read all 16 slots: the unused ones are the real 0.
-    for (int32_t i = argc; i < kArgumentSlots; ++i) new (&args.v[i]) RValue();
-    args.n = kArgumentSlots;
-  } else if (index < kFirstExtensionFunction && st_.call_depth >= kMaxScriptCallDepth) {
+    out.Clear();
+    if (index < int32_t(st_.functions.size())) {
+      const RBuiltinFunction& f = st_.functions[size_t(index)];
+      if (f.handler) {
+        f.handler(RFunctionCall{st_, cx_.self, cx_.other, argc, frame, f.data}, out);
+        stack.Pop(frame, argc);
+        return true;
+      }
+    }
+    stack.Pop(frame, argc);
+    return Error(n.position, "Unknown function or script.");
+  }
+  if (index < kFirstExtensionFunction && st_.call_depth >= kMaxScriptCallDepth) [[unlikely]] {
+    stack.Pop(frame, argc);
     out.Clear();
     return Error(n.position, "Script calls are nested too deeply (more than 20000 levels).");
   }
-  if (CallIndex(st_, index, cx_.self, cx_.other, args.v, argc, out, true)) return true;
-  if (IsBuiltinIndex(index)) return Error(n.position, "Unknown function or script.");
-  return false;
+  if (index >= kFirstExtensionFunction || index < kFirstScriptFunction) {
+    const bool ok = CallIndex(st_, index, cx_.self, cx_.other, frame, argc, out, false);
+    stack.Pop(frame, argc);
+    return ok;
+  }
+  const int32_t script = index - kFirstScriptFunction;
+  const CCode* code = st_.Host().ScriptCode(script);
+  if (!code) [[unlikely]] {
+    stack.Pop(frame, argc);
+    out.Clear();
+    return false;
+  }
+  ArgumentScope arguments(st_, frame, argc);
+  return CallScriptRun(st_, script, *code, cx_.self, cx_.other, out);
 }
 
 // The real cases of `=`, `+=`, `-=` and `*=` on an existing real (or, for `=`, any)
@@ -371,7 +397,27 @@ int32_t Interpreter::Assign(const RToken& n) {
   const RToken& target = n.children[0];
   if (target.kind == kNodeSimpleVariable && n.children[1].pure) {
     double d;
-    if (target.slot >= 0) {
+    if (target.value < kFirstUserVariable && target.argument < 0 &&
+        (target.owner == kOwnerImplicit || target.owner == kOwnerSelf) &&
+        size_t(target.value) < st_.builtin_vars.size()) {
+      // A settable built-in variable of self given a real: through its getter and setter.
+      const RBuiltinVar& b = st_.builtin_vars[size_t(target.value)];
+      if (b.settable && b.setter && NumLeaf(n.children[1], d)) {
+        RValue v;
+        if (n.value == kTokAssign) {
+          v.SetReal(d);
+          b.setter(st_, cx_.self, 0, v);
+          return kExecNormal;
+        }
+        if (b.getter) b.getter(st_, cx_.self, 0, v);
+        double result;
+        if (v.IsReal() && RealOperate(AssignmentOperator(n.value), v.RawReal(), d, result)) {
+          v.SetReal(result);
+          b.setter(st_, cx_.self, 0, v);
+          return kExecNormal;
+        }
+      }
+    } else if (target.slot >= 0) {
       RVariable& v = cx_.slots[size_t(target.slot)];
       if ((v.id != 0 || n.value == kTokAssign) && NumLeaf(n.children[1], d) &&
           RealAssign(n.value, v.value, d, v.id != 0)) {
@@ -674,10 +720,8 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
   SetErrorText(state, "In script " + state.Host().ScriptName(script) + ":\r" + state.error.text);
 }
 
-bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
-                    CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
-                    bool take_args) {
-  ArgumentScope arguments(state, args, argc, take_args);
+bool CallScriptRun(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
+                   CScriptInstance* other, RValue& result) {
   result.Clear();
   bool ok;
   {
@@ -687,6 +731,13 @@ bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScri
   if (!ok) [[unlikely]]
     ScriptCallFailed(state, script, result);
   return ok;
+}
+
+bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
+                    CScriptInstance* other, const RValue* args, int32_t argc, RValue& result,
+                    bool take_args) {
+  ArgumentScope arguments(state, args, argc, take_args);
+  return CallScriptRun(state, script, code, self, other, result);
 }
 
 bool CallScript(ScriptState& state, int32_t script, CScriptInstance* self, CScriptInstance* other,

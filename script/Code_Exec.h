@@ -34,6 +34,9 @@ bool Run(ScriptState& state, CScriptInstance* self, CScriptInstance* other, cons
 // Run; a failure is shown at once as a non-fatal action error and the flag is cleared.
 bool RunReporting(ScriptState& state, CScriptInstance* self, CScriptInstance* other,
                   const CCode& code, RValue& result);
+// A script call whose argument frame is already the running one (ArgumentScope).
+bool CallScriptRun(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,
+                   CScriptInstance* other, RValue& result);
 // CallScript (Code_Function.h) for a script whose code is already at hand.
 // take_args: the argument values may be moved from.
 bool CallScriptCode(ScriptState& state, int32_t script, const CCode& code, CScriptInstance* self,

@@ -34,10 +34,10 @@ RNum NumSlot(Interpreter& in, const RToken& n) {
   return SlotValue(in, n);
 }
 
-// `argumentN` read through self, other or without owner, its slot known after compiling.
+// `argumentN` read through self, other or without owner, its slot known after compiling. A
+// read leaves the slot's use unmarked: slots past the top are the real 0 and stay so.
 inline RNum ArgumentValue(Interpreter& in, const RToken& n) {
   const int32_t slot = n.argument;
-  if (slot >= in.st_.argument_top) in.st_.argument_top = slot + 1;
   const RValue& a = in.st_.arguments[size_t(slot)];
   if (!a.IsReal()) return Fail();
   return {a.RawReal(), true};
@@ -46,12 +46,14 @@ RNum NumArgumentSlot(Interpreter& in, const RToken& n) {
   return ArgumentValue(in, n);
 }
 
-RNum NumArgument(Interpreter& in, const RToken& n) {
-  if (const RValue* a = in.ArgumentSlot(n.value)) {
-    if (!a->IsReal()) return Fail();
-    return {a->RawReal(), true};
-  }
-  return NumGeneric(in, n);
+// A built-in variable of self (written without owner or with `self`) or of other, read
+// through its getter.
+template <int32_t kOwner>
+RNum NumBuiltinOf(Interpreter& in, const RToken& n) {
+  RValue v;
+  GetBuiltin(in.st_, n.value, kOwner == kOwnerOther ? in.cx_.other : in.cx_.self, 0, v);
+  if (!v.IsReal()) return Fail();
+  return {v.RawReal(), true};
 }
 
 // A user variable of self (written without owner or with `self`).
@@ -612,8 +614,10 @@ NumFn ChooseNum(const RToken& n) {
     case kNodeSimpleVariable:
       if (n.slot >= 0) return &NumSlot;
       if (n.value < kFirstUserVariable &&
-          (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther))
-        return n.argument >= 0 ? &NumArgumentSlot : &NumArgument;
+          (n.owner == kOwnerImplicit || n.owner == kOwnerSelf || n.owner == kOwnerOther)) {
+        if (n.argument >= 0) return &NumArgumentSlot;
+        return n.owner == kOwnerOther ? &NumBuiltinOf<kOwnerOther> : &NumBuiltinOf<kOwnerSelf>;
+      }
       if (n.value >= kFirstUserVariable && (n.owner == kOwnerImplicit || n.owner == kOwnerSelf))
         return &NumSelfVariable;
       if (n.value >= kFirstUserVariable && n.owner == kOwnerOther) return &NumOtherVariable;

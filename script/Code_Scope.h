@@ -2,9 +2,9 @@
 // scope is left (its end, an early return, an error), the saved state is restored.
 //   ScopedValue     one variable: saved, optionally replaced, restored;
 //   DepthScope      a nesting counter: one more for the scope;
-//   ArgumentScope   the argument slots of a script call: the caller's slots in use are
-//                   saved and the callee's values put in; at the end the callee's slots are
-//                   cleared and the caller's come back.
+//   ArgumentScope   the argument frame of a script call: the callee's values in a fresh
+//                   frame that becomes the running one; at the end its slots are cleared
+//                   and the caller's frame runs again.
 #pragma once
 
 #include <new>
@@ -41,41 +41,38 @@ class DepthScope {
 
 class ArgumentScope {
  public:
-  // At most 16 values are used. take_args: the values may be moved from.
+  // A fresh frame holding the first argc (at most 16) values. take_args: the values may
+  // be moved from.
   ArgumentScope(ScriptState& state, const RValue* args, int32_t argc, bool take_args)
-      : state_(state) {
+      : ArgumentScope(state, state.argument_stack.Push(), 0) {
     if (argc > kArgumentSlots) argc = kArgumentSlots;
-    // Only the slots that may differ from the real 0 are saved.
-    const int32_t top = state.argument_top;
-    for (int32_t i = 0; i < top; ++i) {
-      new (&saved_[i]) RValue(std::move(state.arguments[size_t(i)]));
-      saved_count_ = i + 1;
-    }
     if (take_args) {
       RValue* owned = const_cast<RValue*>(args);
-      for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = std::move(owned[i]);
+      for (int32_t i = 0; i < argc; ++i) frame_[i] = std::move(owned[i]);
     } else {
-      for (int32_t i = 0; i < argc; ++i) state.arguments[size_t(i)] = args[i];
+      for (int32_t i = 0; i < argc; ++i) frame_[i] = args[i];
     }
     state.argument_top = argc;
   }
+  // A frame taken from the argument stack whose first argc slots the caller has filled.
+  ArgumentScope(ScriptState& state, RValue* frame, int32_t argc)
+      : state_(state), frame_(frame), saved_(state.arguments), saved_top_(state.argument_top) {
+    state.arguments = frame;
+    state.argument_top = argc;
+  }
   ~ArgumentScope() {
-    for (int32_t i = 0; i < state_.argument_top; ++i) state_.arguments[size_t(i)].Clear();
-    for (int32_t i = 0; i < saved_count_; ++i) {
-      state_.arguments[size_t(i)] = std::move(saved_[i]);
-      saved_[i].~RValue();
-    }
-    state_.argument_top = saved_count_;
+    state_.argument_stack.Pop(frame_, state_.argument_top);
+    state_.arguments = saved_;
+    state_.argument_top = saved_top_;
   }
   ArgumentScope(const ArgumentScope&) = delete;
   ArgumentScope& operator=(const ArgumentScope&) = delete;
 
  private:
   ScriptState& state_;
-  union {
-    RValue saved_[kArgumentSlots];
-  };  // the first saved_count_ are constructed
-  int32_t saved_count_ = 0;
+  RValue* frame_;
+  RValue* saved_;
+  int32_t saved_top_;
 };
 
 }  // namespace bk

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,55 @@ constexpr int32_t kFirstInstanceId = 100000;
 constexpr int32_t kFirstUserVariable = 100000;
 constexpr int32_t kMaxBuiltinVariables = 500;
 constexpr int32_t kArgumentSlots = 16;
+
+// The argument slots of every call in progress. A call takes a frame of 16 values from the
+// top and gives it back with the slots it wrote cleared, so every slot above the top is the
+// real 0 and a new frame needs no set-up. Frames live in blocks that never move: a slot
+// read in place stays where it is while nested calls take frames above it.
+class CArgumentStack {
+ public:
+  CArgumentStack() = default;
+  CArgumentStack(const CArgumentStack&) = delete;
+  CArgumentStack& operator=(const CArgumentStack&) = delete;
+
+  // A frame of 16 real 0 values, kept until it is popped.
+  RValue* Push() {
+    if (top_ == end_) [[unlikely]]
+      NextBlock();
+    RValue* frame = top_;
+    top_ += kArgumentSlots;
+    return frame;
+  }
+  // Gives back the top frame, clearing its first `used` slots. Frames go back in the order
+  // opposite to how they were taken.
+  void Pop(RValue* frame, int32_t used) {
+    for (int32_t i = 0; i < used; ++i) frame[i].Clear();
+    top_ = frame;
+    if (frame < begin_) [[unlikely]]
+      PreviousBlock();
+  }
+
+ private:
+  static constexpr int32_t kBlockValues = kArgumentSlots * 256;
+  void NextBlock() {
+    ++block_;
+    if (size_t(block_) == blocks_.size())
+      blocks_.push_back(std::make_unique<RValue[]>(size_t(kBlockValues)));
+    begin_ = top_ = blocks_[size_t(block_)].get();
+    end_ = begin_ + kBlockValues;
+  }
+  void PreviousBlock() {
+    --block_;
+    begin_ = blocks_[size_t(block_)].get();
+    end_ = begin_ + kBlockValues;
+  }
+
+  std::vector<std::unique_ptr<RValue[]>> blocks_;
+  int32_t block_ = -1;
+  RValue* begin_ = nullptr;
+  RValue* top_ = nullptr;
+  RValue* end_ = nullptr;
+};
 
 // The language's view of an instance. The runtime's CInstance derives from it.
 class CScriptInstance {
@@ -237,8 +287,10 @@ class ScriptState {
   // Built-in functions; the first entry of a name wins.
   std::vector<RBuiltinFunction> functions;
   NameIndex function_ids;
-  // The argument slots and how many of them may differ from the real 0.
-  std::array<RValue, kArgumentSlots> arguments;
+  // The frames of the calls in progress; `arguments` is the running call's frame (16
+  // slots) and `argument_top` how many of them may differ from the real 0.
+  CArgumentStack argument_stack;
+  RValue* arguments = argument_stack.Push();
   int32_t argument_top = 0;
   // The error path.
   RErrorState error;

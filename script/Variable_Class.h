@@ -15,13 +15,12 @@ namespace bk {
 class CStream;
 
 // Rounds to the nearest integer, halves to even; NaN gives 0 and the result saturates.
-// Whole numbers below 2^52 in size, the common case, convert without the rounding call.
+// Values below 2^51 in size, the common case, round without the library call: adding and
+// taking away 1.5 * 2^52 leaves a whole number rounded the same way (nearest, halves to even).
 int64_t RoundRealSlow(double value);
 inline int64_t RoundReal(double value) {
-  if (value > -4503599627370496.0 && value < 4503599627370496.0) {
-    const int64_t t = int64_t(value);
-    if (double(t) == value) return t;
-  }
+  if (value > -2251799813685248.0 && value < 2251799813685248.0)
+    return int64_t((value + 6755399441055744.0) - 6755399441055744.0);
   return RoundRealSlow(value);
 }
 inline int32_t RoundInt32(double value) {

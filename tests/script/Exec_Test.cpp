@@ -130,6 +130,9 @@ TEST(ScriptOperators, EveryEvaluationPathAgrees) {
       EXPECT_EQ(Outcome(f, "self.g[1, 2] = " + A + "; return self.g[1, 2]" + o + B), folded)
           << where;
       EXPECT_EQ(Outcome(f, "return " + A + o + "id" + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "x = " + A + "; return x" + o + B), folded) << where;
+      EXPECT_EQ(Outcome(f, "var b; b = " + B + "; x = " + A + "; return self.x" + o + "b"), folded)
+          << where;
       const bool error = folded.rfind("error: ", 0) == 0;
       const std::string truth = error ? folded : std::stod(folded) >= 0.5 ? "1" : "0";
       EXPECT_EQ(
@@ -145,6 +148,7 @@ TEST(ScriptOperators, EveryEvaluationPathAgrees) {
       EXPECT_EQ(Outcome(f, "a = " + A + "; a" + tail + "a"), folded) << where;
       EXPECT_EQ(Outcome(f, "var a; a[1] = " + A + "; a[1]" + tail + "a[1]"), folded) << where;
       EXPECT_EQ(Outcome(f, "global.a = " + A + "; global.a" + tail + "global.a"), folded) << where;
+      EXPECT_EQ(Outcome(f, "x = " + A + "; x" + tail + "x"), folded) << where;
     }
   }
 }

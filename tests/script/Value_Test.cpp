@@ -29,6 +29,18 @@ TEST(ScriptRValue, RoundingIsHalfToEven) {
   EXPECT_EQ(RoundReal(0.49), 0);
   EXPECT_EQ(RoundReal(std::nan("")), 0);
   EXPECT_EQ(RoundReal(1e300), INT64_MAX);
+  // Around the size where the quick rounding hands over to the library call, and values
+  // whose fraction is just below or above a half.
+  const double cases[] = {
+      0.49999999999999994, -0.49999999999999994, 0.5000000000000001, -0.0,
+      1e15 + 0.5,          1e15 + 1.5,           2251799813685247.5, -2251799813685247.5,
+      2251799813685248.0,  -2251799813685248.0,  2251799813685249.0, 4503599627370495.5,
+      -4503599627370495.5, 4503599627370497.0,   9007199254740993.0, -1e18};
+  for (double v : cases) EXPECT_EQ(RoundReal(v), int64_t(std::nearbyint(v))) << v;
+  for (int i = -2000; i <= 2000; ++i) {
+    const double v = i * 0.25;
+    EXPECT_EQ(RoundReal(v), int64_t(std::nearbyint(v))) << v;
+  }
 }
 
 TEST(ScriptCVariableList, ArraysShareElementZeroWithThePlainValue) {

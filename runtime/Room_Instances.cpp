@@ -184,12 +184,19 @@ void CRunRoom::InstancesNear(const RCollisionBox& box, int32_t object,
   });
 }
 
+namespace {
+// How many cells and instances a distance query may look at before walking the list of
+// `targets` instances is cheaper: a look at a cell costs a fraction of a step of the walk.
+size_t Budget(size_t targets) {
+  return targets * 4 + 64;
+}
+}  // namespace
+
 bool CRunRoom::InstancesByDistance(double x, double y, int32_t object, bool furthest,
                                    std::vector<CInstance*>& out) const {
   if (object < 0) {
-    // Looking at more than the whole list costs more than walking it.
     if (!index_.QueryByDistance(
-            instances_, settings.width, settings.height, x, y, furthest, instances_.size(),
+            instances_, settings.width, settings.height, x, y, furthest, Budget(instances_.size()),
             [](const CInstance* inst) { return inst->IsLive(); }, out))
       return false;
     std::sort(out.begin(), out.end(), ByRoomOrder);
@@ -202,7 +209,7 @@ bool CRunRoom::InstancesByDistance(double x, double y, int32_t object, bool furt
     return inst->IsLive() && PlaceIn(list, inst) < list.size();
   };
   if (!index_.QueryByDistance(instances_, settings.width, settings.height, x, y, furthest,
-                              list.size(), member, out))
+                              Budget(list.size()), member, out))
     return false;
   std::sort(out.begin(), out.end(), [](const CInstance* a, const CInstance* b) {
     return a->index_entry.list_order < b->index_entry.list_order;

@@ -213,8 +213,10 @@ bool CSpatialIndex::QueryByDistance(const std::vector<std::unique_ptr<CInstance>
     const std::vector<CInstance*>& v = positions_[size_t(cy * columns_ + cx)];
     work += 1 + v.size();
     for (CInstance* inst : v) {
-      if (!member(inst)) continue;
       const double d = SquaredDistance(inst->x, inst->y, px, py);
+      // Those that cannot win or tie need no membership test.
+      if (found && (furthest ? d < best * (1 - kSlack) : d > best * (1 + kSlack))) continue;
+      if (!member(inst)) continue;
       if (!found || (furthest ? d > best : d < best)) best = d;
       found = true;
       out.push_back(inst);

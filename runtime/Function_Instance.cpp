@@ -86,16 +86,22 @@ void F_instance_find(const RFunctionCall& c, RValue& r) {
   if (n >= 0 && size_t(n) < list.size()) r.SetReal(list[size_t(n)]->id);
 }
 
-// Nearest (sign 1) or furthest (sign -1): the first in list order wins a tie.
+// Nearest (sign 1) or furthest (sign -1): the first in list order wins a tie. The room's
+// spatial index narrows the targets to those that could win or tie, in the same order.
 void Extreme(const RFunctionCall& c, RValue& r, double sign) {
   const int32_t target = Int(c, 2);
   r.SetReal(kOwnerNoone);
   if (target != kOwnerAll && (target < 0 || target >= kFirstInstanceId)) return;
   const double px = Real(c, 0), py = Real(c, 1);
+  std::vector<CInstance*> candidates;
+  CRunRoom* room = RT(c).Room();
+  if (!RT(c).spatial_queries || !room ||
+      !room->InstancesByDistance(px, py, target == kOwnerAll ? -1 : target, sign < 0, candidates))
+    candidates = Targets(c, target);
   CInstance* best = nullptr;
   double best_d = 0;
-  for (CInstance* inst : Targets(c, target)) {
-    const double d = sign * ((inst->x - px) * (inst->x - px) + (inst->y - py) * (inst->y - py));
+  for (CInstance* inst : candidates) {
+    const double d = sign * SquaredDistance(inst->x, inst->y, px, py);
     if (!best || d < best_d) {
       best = inst;
       best_d = d;

@@ -165,7 +165,8 @@ void CInstance::ComputeBoundingBox() {
 
 void CInstance::NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (index_entry.watch && !index_entry.moved &&
-      (left != bbox_left || top != bbox_top || right != bbox_right || bottom != bbox_bottom)) {
+      (left != bbox_left || top != bbox_top || right != bbox_right || bottom != bbox_bottom ||
+       x != index_entry.filed_x || y != index_entry.filed_y)) {
     index_entry.moved = true;
     index_entry.watch->moved.push_back(this);
   }

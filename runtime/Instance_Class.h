@@ -19,7 +19,8 @@ constexpr int32_t kNoBoundingBox = -100000;
 
 class CInstance;
 
-// Where instances note that their bounding box changed, for the room's spatial index.
+// Where instances note that their bounding box or position changed, for the room's spatial
+// index.
 struct RBoxWatch {
   std::vector<CInstance*> moved;
 };
@@ -27,7 +28,7 @@ struct RBoxWatch {
 // What the room and its spatial index keep with each instance of the room list. It belongs
 // to the instance's place in a room, so copying an instance's fields leaves it alone.
 struct RIndexEntry {
-  RBoxWatch* watch = nullptr;  // noted here when the box changes; null: not indexed
+  RBoxWatch* watch = nullptr;  // noted here when the box or position changes; null: not indexed
   bool moved = false;          // noted since the index last filed the instance
   int32_t room_order = 0;      // place in the room list
   uint32_t list_order = 0;     // place in the order the per-object lists keep
@@ -35,6 +36,10 @@ struct RIndexEntry {
   // that cover too many cells.
   int32_t cell_x0 = 0, cell_y0 = 0, cell_x1 = -1, cell_y1 = -1;
   bool large = false;
+  // The position the instance is filed by, and the cell of it (-1: in the index's list of
+  // positions too far out or not numbers).
+  double filed_x = 0, filed_y = 0;
+  int32_t position_cell = -1;
 };
 
 class CInstance final : public CScriptInstance {
@@ -125,7 +130,8 @@ class CInstance final : public CScriptInstance {
 
  private:
   void ComputeBox();
-  // Notes the instance with its index when the box differs from the one given.
+  // Notes the instance with its index when the box differs from the one given or the
+  // position from the one it is filed by.
   void NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ComputeSpeedDirection();
   void ComputeHvSpeed();

@@ -144,6 +144,10 @@ void CRunRoom::SortByDepth() {
 }
 
 namespace {
+bool ByRoomOrder(const CInstance* a, const CInstance* b) {
+  return a->index_entry.room_order < b->index_entry.room_order;
+}
+
 // The place of inst in a per-object list (ordered by list order), or the list's size.
 size_t PlaceIn(const std::vector<CInstance*>& list, const CInstance* inst) {
   auto it = std::lower_bound(
@@ -178,6 +182,39 @@ void CRunRoom::InstancesNear(const RCollisionBox& box, int32_t object,
   std::sort(out.begin(), out.end(), [](const CInstance* a, const CInstance* b) {
     return a->index_entry.list_order < b->index_entry.list_order;
   });
+}
+
+namespace {
+// How many cells and instances a distance query may look at before walking the list of
+// `targets` instances is cheaper: a look at a cell costs a fraction of a step of the walk.
+size_t Budget(size_t targets) {
+  return targets * 4 + 64;
+}
+}  // namespace
+
+bool CRunRoom::InstancesByDistance(double x, double y, int32_t object, bool furthest,
+                                   std::vector<CInstance*>& out) const {
+  if (object < 0) {
+    if (!index_.QueryByDistance(
+            instances_, settings.width, settings.height, x, y, furthest, Budget(instances_.size()),
+            [](const CInstance* inst) { return inst->IsLive(); }, out))
+      return false;
+    std::sort(out.begin(), out.end(), ByRoomOrder);
+    return true;
+  }
+  const std::vector<CInstance*>& list = DescendantInstances(object);
+  out.clear();
+  if (list.empty()) return true;
+  auto member = [&](const CInstance* inst) {
+    return inst->IsLive() && PlaceIn(list, inst) < list.size();
+  };
+  if (!index_.QueryByDistance(instances_, settings.width, settings.height, x, y, furthest,
+                              Budget(list.size()), member, out))
+    return false;
+  std::sort(out.begin(), out.end(), [](const CInstance* a, const CInstance* b) {
+    return a->index_entry.list_order < b->index_entry.list_order;
+  });
+  return true;
 }
 
 const std::vector<CInstance*>& CRunRoom::ObjectInstances(int32_t object) const {

@@ -56,6 +56,12 @@ class CRunRoom {
   // those of the room list in its order, else those of DescendantInstances(object) in that
   // list's order. Destroyed and deactivated instances are included, as the lists hold them.
   void InstancesNear(const RCollisionBox& box, int32_t object, std::vector<CInstance*>& out) const;
+  // The live instances of the room list (object < 0) or of DescendantInstances(object) that
+  // could be the nearest to (x, y) (furthest: the furthest from it) by their position, every
+  // one that could tie included, in that list's order. False when the spatial index cannot
+  // tell cheaply; the caller then walks the list.
+  bool InstancesByDistance(double x, double y, int32_t object, bool furthest,
+                           std::vector<CInstance*>& out) const;
   // The places j, from <= j < to, in `list` (one of the per-object lists) of the instances
   // whose box overlaps `box`, ascending.
   void PlacesNear(const std::vector<CInstance*>& list, const RCollisionBox& box, size_t from,

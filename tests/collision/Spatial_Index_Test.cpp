@@ -1,8 +1,9 @@
-// The placement and collision functions answer through the room's spatial index exactly as
-// a walk over every instance does: random crowded games whose instances move, scale,
-// rotate, change sprite and mask, are created, destroyed, changed, deactivated and sorted
-// by depth between the queries, run with and without the index, must log the same answers
-// and the same collision events.
+// The placement, collision and nearest/furthest functions answer through the room's spatial
+// index exactly as a walk over every instance does: random crowded games whose instances move,
+// scale, rotate, change sprite and mask, are created, destroyed, changed, deactivated and sorted by
+// depth between the queries, run with and without the index, must log the same answers and the same
+// collision events.
+#include <cmath>
 #include <random>
 
 #include "runtime/Runtime_Fixture.h"
@@ -77,7 +78,16 @@ class SpatialQueries : public RuntimeTest {
         " + ' ' + string(collision_circle(x, y, random(50), o, random(1) < 0.5, true))"
         " + ' ' + string(collision_ellipse(a, b, x, y, o, random(1) < 0.5, random(1) < 0.5))"
         " + ' ' + string(collision_line(x, y, a, b, o, random(1) < 0.5, true))"
-        " + ' ' + string(distance_to_object(o)) + ' ' + string(distance_to_object(ball));";
+        " + ' ' + string(distance_to_object(o)) + ' ' + string(distance_to_object(ball));"
+        // Nearest and furthest from points on a coarse grid (ties among instances on whole
+        // pixels), anywhere in or around the room, or far out; of an object, all, an id.
+        "p = random(10); n = floor(random(9)) - 2; if (n == -1) n = all; if (n == -2) n = id;"
+        "if (p < 4) { a = floor(random(room_width / 10)) * 10; b = floor(random(room_height / 10))"
+        " * 10; } else if (p < 9) { a = random(room_width + 400) - 200; b = random(room_height +"
+        " 400) - 200; } else { a = random(4000000000) - 2000000000; b = y; }"
+        "s += ' ' + string(instance_nearest(a, b, n)) + ' ' + string(instance_furthest(a, b, n))"
+        " + ' ' + string(instance_nearest(x, y, o)) + ' ' + string(instance_furthest(x, y, o))"
+        " + ' ' + string(instance_nearest(x + 1, y, all));";
     const std::string change =
         "r = random(100);"
         "if (r < 10) x += random(60) - 30;"
@@ -100,7 +110,10 @@ class SpatialQueries : public RuntimeTest {
         "s += ' ' + string(x) + ',' + string(y) + ',' + string(direction);"
         "show_debug_message(s);";
     for (int32_t o : {wall, ball, child, ghost, big, blob}) {
-      AddCode(o, kEvCreate, 0, "speed = random(3); direction = random(360);");
+      // Half stand still or move along an axis by ten pixels, so that many distances tie.
+      AddCode(o, kEvCreate, 0,
+              "if (random(2) < 1) { speed = random(3); direction = random(360); }"
+              "else { speed = floor(random(2)) * 10; direction = floor(random(4)) * 90; }");
       AddCode(o, kEvStep, kStepNormal, ask + change);
       AddCode(o, kEvStep, kStepEnd, "move_wrap(true, true, 0)");
     }
@@ -118,9 +131,14 @@ class SpatialQueries : public RuntimeTest {
     std::mt19937 random(seed);
     const int32_t kinds[] = {wall, wall, ball, ball, child, ghost, big, blob};
     Place(0, steer, 0, 0, 100001);
-    for (int i = 1; i < count; ++i)
-      Place(0, kinds[random() % 8], double(random() % 440) - 20, double(random() % 340) - 20,
-            100001 + i);
+    for (int i = 1; i < count; ++i) {
+      // Half on a lattice of 20 pixels, where distances from the points the queries ask
+      // about often tie.
+      const bool lattice = random() % 2 == 0;
+      const double x = lattice ? double(random() % 23) * 20 - 20 : double(random() % 440) - 20;
+      const double y = lattice ? double(random() % 18) * 20 - 20 : double(random() % 340) - 20;
+      Place(0, kinds[random() % 8], x, y, 100001 + i);
+    }
   }
 };
 
@@ -163,6 +181,128 @@ TEST_F(SpatialQueries, DistanceToFarInstances) {
       EXPECT_EQ(Exec("return distance_to_object(rock)", self).Real(), c.distance);
     }
   }
+}
+
+// Ties on distance go to the first instance in the order the walk takes: the room's order
+// (here reversed by depth) for all, the order of the object's list for an object. Four rocks
+// stand at 10 pixels round (100, 100); four pebbles (children of rock) at 500 pixels round
+// (400, 380), two of them outside the room; more rocks between them.
+TEST_F(SpatialQueries, NearestAndFurthestTiesGoToTheWalksFirst) {
+  const int32_t rock = AddObject("rock");
+  const int32_t pebble = AddObject("pebble", rock);
+  const int32_t sprite = AddSprite(4, 4, 2, 2, {0, 0, 3, 3});
+  for (int32_t o : {rock, pebble}) Res().objects.Get(o)->sprite = sprite;
+  Room(0).width = 800;
+  Room(0).height = 700;
+  const double near[4][2] = {{110, 100}, {90, 100}, {100, 110}, {100, 90}};
+  const double far[4][2] = {{-100, 380}, {900, 380}, {400, -120}, {400, 880}};
+  for (int i = 0; i < 4; ++i) {
+    Place(0, rock, near[i][0], near[i][1], 100001 + i);
+    Place(0, pebble, far[i][0], far[i][1], 100011 + i);
+  }
+  for (int i = 0; i < 49; ++i) Place(0, rock, 330 + 20 * (i % 7), 310 + 20 * (i / 7), 100021 + i);
+  Make().StartGame();
+  CRunRoom* room = rt->Room();
+  // Depth 3 first: the room's order runs 100004, 100014, 100003, ... and the objects' lists
+  // keep the order of creation.
+  for (int i = 0; i < 4; ++i) {
+    room->FindById(100001 + i)->depth = i;
+    room->FindById(100011 + i)->depth = i;
+  }
+  room->SortByDepth();
+  struct Case {
+    const char* call;
+    double expected;
+  } cases[] = {
+      {"instance_nearest(100, 100, all)", 100004},
+      {"instance_nearest(100, 100, rock)", 100001},
+      {"instance_nearest(99.5, 100, rock)", 100002},
+      {"instance_nearest(100, 100, pebble)", 100011},
+      {"instance_furthest(400, 380, all)", 100014},
+      {"instance_furthest(400, 380, rock)", 100011},
+      {"instance_furthest(400, 380, pebble)", 100011},
+      {"instance_furthest(400, 381, pebble)", 100013},
+      {"instance_nearest(100, 100, 100001)", kOwnerNoone},
+      {"instance_nearest(100, 100, 7)", kOwnerNoone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    for (bool indexed : {true, false}) {
+      rt->spatial_queries = indexed;
+      EXPECT_EQ(Exec(std::string("return ") + c.call).Real(), c.expected) << indexed;
+    }
+  }
+  // The index answers these itself rather than leaving them to the walk.
+  std::vector<CInstance*> out;
+  EXPECT_TRUE(room->InstancesByDistance(100, 100, -1, false, out));
+  EXPECT_TRUE(room->InstancesByDistance(100, 100, rock, false, out));
+  EXPECT_TRUE(room->InstancesByDistance(400, 380, rock, true, out));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0]->id, 100011);
+}
+
+// Instances well outside the room share the edge cells: the index still finds them from
+// every side, as the walk does.
+TEST_F(SpatialQueries, NearestAndFurthestOutsideTheRoom) {
+  const int32_t rock = AddObject("rock");
+  const int32_t stone = AddObject("stone");
+  for (int i = 0; i < 60; ++i) Place(0, i % 3 ? rock : stone, 10.0 * i, 7.0 * i, 100001 + i);
+  const double outside[][2] = {{-5000, 100}, {700, -5000}, {3000, 3000}, {-800, 900}};
+  for (int i = 0; i < 4; ++i) Place(0, rock, outside[i][0], outside[i][1], 100101 + i);
+  Make().StartGame();
+  rt->spatial_queries = true;
+  EXPECT_EQ(Exec("return instance_furthest(400, 100, all)").Real(), 100101);
+  EXPECT_EQ(Exec("return instance_furthest(600, 2000, rock)").Real(), 100102);
+  EXPECT_EQ(Exec("return instance_nearest(-2000, 500, all)").Real(), 100104);
+  std::vector<CInstance*> out;
+  EXPECT_TRUE(rt->Room()->InstancesByDistance(400, 100, -1, true, out));
+  for (double x : {-3000.0, -100.0, 0.0, 150.0, 400.0, 700.0, 2500.0})
+    for (double y : {-4000.0, -100.0, 100.0, 350.0, 800.0})
+      for (const char* f : {"instance_nearest", "instance_furthest"})
+        for (const char* target : {"all", "rock", "stone"}) {
+          const std::string call = std::string("return ") + f + "(" + std::to_string(x) + ", " +
+                                   std::to_string(y) + ", " + target + ")";
+          SCOPED_TRACE(call);
+          rt->spatial_queries = true;
+          const double indexed = Exec(call).Real();
+          rt->spatial_queries = false;
+          EXPECT_EQ(indexed, Exec(call).Real());
+        }
+}
+
+// Points and positions too far out or not numbers leave the answer to the walk, which the
+// index then agrees with.
+TEST_F(SpatialQueries, NearestAndFurthestFarOut) {
+  const int32_t rock = AddObject("rock");
+  for (int i = 0; i < 30; ++i) Place(0, rock, 15.0 * i, 7.0 * i, 100001 + i);
+  Make().StartGame();
+  CRunRoom* room = rt->Room();
+  std::vector<CInstance*> out;
+  EXPECT_FALSE(room->InstancesByDistance(std::nan(""), 0, -1, false, out));
+  EXPECT_FALSE(room->InstancesByDistance(0, HUGE_VAL, -1, true, out));
+  EXPECT_FALSE(room->InstancesByDistance(2e9, 0, rock, false, out));
+  const char* calls[] = {
+      "instance_nearest(-3000000000, 50, rock)", "instance_furthest(3000000000, 3000000000, all)",
+      "instance_nearest(1000000, -1000000, all)", "instance_furthest(-999999, 999999, rock)"};
+  auto answers = [&]() {
+    std::vector<std::string> got;
+    for (bool indexed : {true, false}) {
+      rt->spatial_queries = indexed;
+      for (const char* call : calls)
+        got.push_back(std::to_string(Exec(std::string("return ") + call).Real()));
+    }
+    return got;
+  };
+  std::vector<std::string> got = answers();
+  EXPECT_EQ(got[0], "100001.000000");
+  EXPECT_EQ(got[1], "100001.000000");
+  EXPECT_EQ(std::vector(got.begin(), got.begin() + 4), std::vector(got.begin() + 4, got.end()));
+  // One instance far out: the queries walk, and still agree.
+  room->FindById(100010)->SetPosition(-5e9, 0);
+  EXPECT_FALSE(room->InstancesByDistance(0, 0, -1, false, out));
+  got = answers();
+  EXPECT_EQ(got[0], "100010.000000");
+  EXPECT_EQ(std::vector(got.begin(), got.begin() + 4), std::vector(got.begin() + 4, got.end()));
 }
 
 }  // namespace

@@ -139,12 +139,26 @@ int LoadChild(const char* path, size_t records) {
   double cpu_start = ProcessSeconds();
   std::optional<std::vector<uint8_t>> bytes = bk::ReadFileBytes(path);
   if (!bytes) return 1;
+  double read = Seconds(start);
   size_t file_size = bytes->size();
   bk::CStream file(std::move(*bytes));
   bk::GameFile game;
-  bk::ReadResult result = bk::ReadGameFile(file, game);
+  // Wall time from the start at each stage: the first stage follows the unscrambling.
+  double first_stage = 0, backgrounds = 0, after_backgrounds = 0;
+  bk::ReadHooks hooks;
+  hooks.progress = [&](int, const char* text) {
+    double now = Seconds(start);
+    if (first_stage == 0) first_stage = now;
+    if (backgrounds != 0 && after_backgrounds == 0) after_backgrounds = now;
+    if (std::strcmp(text, "Loading backgrounds") == 0) backgrounds = now;
+  };
+  bk::ReadResult result = bk::ReadGameFile(file, game, hooks);
   double load = Seconds(start);
   double load_cpu = ProcessSeconds() - cpu_start;
+  std::printf(
+      "stages (wall): file read %.3f s, header and unscramble %.3f s, backgrounds %.3f s, rest "
+      "%.3f s\n",
+      read, first_stage - read, after_backgrounds - backgrounds, load - after_backgrounds);
   size_t held = records * kSide * kSide * 4;  // the pixels the backgrounds keep
   std::printf(
       "whole load: %.3f s, CPU (all threads) %.3f s (result %d), file %.1f MB, resources hold %.1f "

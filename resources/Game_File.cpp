@@ -62,20 +62,6 @@ BodyFrame ReadBodyFrame(CStream& source) {
   return frame;
 }
 
-// Undoes the substitution with chaining, then the position-dependent shuffle. out may be
-// stored itself or lie below it in the same buffer.
-//
-// Each plain byte depends on its stored byte and the stored predecessor only, so the
-// substitution runs upward in one pass that keeps the predecessor in a register; writing
-// at or below the byte being read, it may move the body down in the same pass.
-// The shuffle swaps position j with j - T[j mod 256] for j from the top down. The swaps of
-// one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
-// repeats every 256 positions they are always the same permutation of that window: it is
-// worked out once (for sixteen runs at a time) and applied as a gather, which has no chain
-// of dependent stores. The partial run at the top and the lowest run, whose swaps are
-// clamped at 0, take the plain loop.
-constexpr int32_t kRunsAtOnce = 16;
-
 // The substitution of stored[from, length) into out, from's predecessor being previous.
 void Substitute(const uint8_t* inverse, const uint8_t* stored, uint8_t* out, int32_t from,
                 int32_t length, uint8_t previous) {
@@ -129,6 +115,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SubstituteWide(const
   }
 }
 #endif
+
+// Undoes the substitution with chaining, then the position-dependent shuffle. out may be
+// stored itself or lie below it in the same buffer.
+//
+// Each plain byte depends on its stored byte and the stored predecessor only, so the
+// substitution runs upward in one pass that keeps the predecessor in a register (64 bytes
+// at a time where the processor can); writing at or below the byte being read, it may move
+// the body down in the same pass.
+// The shuffle swaps position j with j - T[j mod 256] for j from the top down. The swaps of
+// one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
+// repeats every 256 positions they are always the same permutation of that window: it is
+// worked out once (for sixteen runs at a time) and applied as a gather, which has no chain
+// of dependent stores. The partial run at the top and the lowest run, whose swaps are
+// clamped at 0, take the plain loop.
+constexpr int32_t kRunsAtOnce = 16;
 
 void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   const int32_t length = frame.length;

@@ -86,6 +86,10 @@ void ReadCompressedStreamInto(CStream& body, CStream& s) {
 // as reading in order: slots are filled in file order up to the first record that fails, and
 // that record's failure (false or the exception it threw) is the section's.
 constexpr size_t kSpreadBytes = size_t(1) << 20;
+// Past the first records, a section whose records average less than this is read in order:
+// small records gain nothing from threads, and the bookkeeping per slot would outgrow them.
+constexpr size_t kSpreadAverage = 1024;
+constexpr size_t kSpreadFirstRecords = 64;
 
 // Returns nothing, with body where it was, for a section too small to be worth spreading.
 template <class T, class ReadRecord>
@@ -95,21 +99,22 @@ std::optional<bool> ReadSlotsSpread(CStream& body, ResourceTable<T>& table, Read
   // and its error is raised once every slot before it has been read.
   const size_t start = body.Position();
   std::vector<std::span<const uint8_t>> packed;
-  packed.reserve(size_t(count));
   size_t total = 0;
+  bool small = false;
   std::exception_ptr cut_short;
   try {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !small; ++i) {
       int32_t length = body.ReadInteger();
       if (length < 0 || size_t(length) > body.Remaining()) throw StreamError("Stream read error");
       packed.emplace_back(body.Data() + body.Position(), size_t(length));
       total += size_t(length);
       body.Skip(size_t(length));
+      small = packed.size() > kSpreadFirstRecords && total < packed.size() * kSpreadAverage;
     }
   } catch (...) {
     cut_short = std::current_exception();
   }
-  if (total < kSpreadBytes || packed.size() < 2) {
+  if (small || total < kSpreadBytes || packed.size() < 2) {
     body.Seek(start);
     return std::nullopt;
   }

@@ -24,10 +24,17 @@ using bench::PeakKiB;
 using bench::Seconds;
 
 // CPU seconds of the calling thread: fairer than wall time on a shared machine.
-double ThreadSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+double ThreadSeconds() {
+  return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+// The load may read records on several threads: its CPU time is the whole process's.
+double ProcessSeconds() {
+  return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // A background record: version 710 and one stored bitmap of 256x256 pixels of smooth colour
@@ -129,18 +136,33 @@ std::vector<uint8_t> Body(const std::vector<std::vector<uint8_t>>& packed, size_
 
 int LoadChild(const char* path, size_t records) {
   auto start = Clock::now();
-  double cpu_start = ThreadSeconds();
+  double cpu_start = ProcessSeconds();
   std::optional<std::vector<uint8_t>> bytes = bk::ReadFileBytes(path);
   if (!bytes) return 1;
+  double read = Seconds(start);
   size_t file_size = bytes->size();
   bk::CStream file(std::move(*bytes));
   bk::GameFile game;
-  bk::ReadResult result = bk::ReadGameFile(file, game);
+  // Wall time from the start at each stage: the first stage follows the unscrambling.
+  double first_stage = 0, backgrounds = 0, after_backgrounds = 0;
+  bk::ReadHooks hooks;
+  hooks.progress = [&](int, const char* text) {
+    double now = Seconds(start);
+    if (first_stage == 0) first_stage = now;
+    if (backgrounds != 0 && after_backgrounds == 0) after_backgrounds = now;
+    if (std::strcmp(text, "Loading backgrounds") == 0) backgrounds = now;
+  };
+  bk::ReadResult result = bk::ReadGameFile(file, game, hooks);
   double load = Seconds(start);
-  double load_cpu = ThreadSeconds() - cpu_start;
+  double load_cpu = ProcessSeconds() - cpu_start;
+  std::printf(
+      "stages (wall): file read %.3f s, header and unscramble %.3f s, backgrounds %.3f s, rest "
+      "%.3f s\n",
+      read, first_stage - read, after_backgrounds - backgrounds, load - after_backgrounds);
   size_t held = records * kSide * kSide * 4;  // the pixels the backgrounds keep
   std::printf(
-      "whole load: %.3f s, CPU %.3f s (result %d), file %.1f MB, resources hold %.1f MB, peak "
+      "whole load: %.3f s, CPU (all threads) %.3f s (result %d), file %.1f MB, resources hold %.1f "
+      "MB, peak "
       "%.1f MB\n",
       load, load_cpu, int(result), file_size / 1e6, held / 1e6, PeakKiB() / 1024.0);
   std::printf("memory goal: file + resources + one record = %.1f MB\n",
@@ -217,6 +239,7 @@ int main(int argc, char** argv) {
   std::remove(path.c_str());
   std::printf(
       "(ratio of the whole load to raw inflate: see the two times above; the CPU\n"
-      " times are the fairer figures on a shared machine)\n");
+      " times are the fairer figures on a shared machine; the load reads the records of\n"
+      " large sections on several threads, so its wall time can be below its CPU time)\n");
   return 0;
 }

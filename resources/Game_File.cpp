@@ -4,6 +4,10 @@
 #include <cstring>
 #include <random>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace bk {
 
 std::optional<size_t> LocateGameFile(std::span<const uint8_t> file) {
@@ -58,12 +62,67 @@ BodyFrame ReadBodyFrame(CStream& source) {
   return frame;
 }
 
+// The substitution of stored[from, length) into out, from's predecessor being previous.
+void Substitute(const uint8_t* inverse, const uint8_t* stored, uint8_t* out, int32_t from,
+                int32_t length, uint8_t previous) {
+  for (int32_t i = from; i < length; ++i) {
+    uint8_t current = stored[i];
+    out[i] = uint8_t(inverse[current] - previous - uint32_t(i));
+    previous = current;
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BK_SUBSTITUTE_WIDE 1
+// The same substitution 64 bytes at a time, with the table looked up by byte permutes. Each
+// block is loaded whole before its result is stored, and the predecessor of its first byte
+// is carried over in a register, so out may lie at or below stored as in the plain loop.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SubstituteWide(const uint8_t* inverse,
+                                                                           const uint8_t* stored,
+                                                                           uint8_t* out,
+                                                                           int32_t length) {
+  const __m512i table0 = _mm512_loadu_si512(inverse);
+  const __m512i table1 = _mm512_loadu_si512(inverse + 64);
+  const __m512i table2 = _mm512_loadu_si512(inverse + 128);
+  const __m512i table3 = _mm512_loadu_si512(inverse + 192);
+  alignas(64) uint8_t lanes[64], shift[64];
+  for (int k = 0; k < 64; ++k) {
+    lanes[k] = uint8_t(k);
+    shift[k] = uint8_t(63 + k);  // lane 0: the last block's byte 63; lane k: current[k - 1]
+  }
+  const __m512i lane = _mm512_load_si512(lanes);
+  const __m512i shifted = _mm512_load_si512(shift);
+  uint8_t first = stored[0];
+  __m512i last = _mm512_set1_epi8(char(first));  // only its byte 63 is used: stored[i - 1]
+  out[0] = first;
+  int32_t i = 1;
+  // The first block starts at 1: its predecessor is stored[0].
+  for (; i + 64 <= length; i += 64) {
+    __m512i current = _mm512_loadu_si512(stored + i);
+    __m512i previous = _mm512_permutex2var_epi8(last, shifted, current);
+    __m512i low = _mm512_permutex2var_epi8(table0, current, table1);
+    __m512i high = _mm512_permutex2var_epi8(table2, current, table3);
+    __m512i plain = _mm512_mask_blend_epi8(_mm512_movepi8_mask(current), low, high);
+    __m512i position = _mm512_add_epi8(lane, _mm512_set1_epi8(char(uint8_t(i))));
+    plain = _mm512_sub_epi8(_mm512_sub_epi8(plain, previous), position);
+    _mm512_storeu_si512(out + i, plain);
+    last = current;
+  }
+  if (i < length) {
+    alignas(64) uint8_t held[64];
+    _mm512_store_si512(held, last);
+    Substitute(inverse, stored, out, i, length, held[63]);
+  }
+}
+#endif
+
 // Undoes the substitution with chaining, then the position-dependent shuffle. out may be
 // stored itself or lie below it in the same buffer.
 //
 // Each plain byte depends on its stored byte and the stored predecessor only, so the
-// substitution runs upward in one pass that keeps the predecessor in a register; writing
-// at or below the byte being read, it may move the body down in the same pass.
+// substitution runs upward in one pass that keeps the predecessor in a register (64 bytes
+// at a time where the processor can); writing at or below the byte being read, it may move
+// the body down in the same pass.
 // The shuffle swaps position j with j - T[j mod 256] for j from the top down. The swaps of
 // one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
 // repeats every 256 positions they are always the same permutation of that window: it is
@@ -78,12 +137,14 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   const uint8_t* table = frame.table;
   uint8_t inverse[256];
   for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
-  uint8_t previous = stored[0];
-  out[0] = previous;
-  for (int32_t i = 1; i < length; ++i) {
-    uint8_t current = stored[i];
-    out[i] = uint8_t(inverse[current] - previous - uint32_t(i));
-    previous = current;
+#ifdef BK_SUBSTITUTE_WIDE
+  if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+    SubstituteWide(inverse, stored, out, length);
+  } else
+#endif
+  {
+    out[0] = stored[0];
+    Substitute(inverse, stored, out, 1, length, stored[0]);
   }
 
   auto swap_down = [&](int32_t from, int32_t to) {  // swaps for j = from - 1 down to to

@@ -1,7 +1,13 @@
 #include "resources/Resource_Tables.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "support/Support_Inflate.h"
 
@@ -73,12 +79,111 @@ void ReadCompressedStreamInto(CStream& body, CStream& s) {
 
 // The common section form: version, count, then per slot one compressed stream holding
 // the exists flag and, when set, the name and the record.
+//
+// A section of bulk data (sounds, sprites, backgrounds) with at least kSpreadBytes of
+// compressed records may be read by several threads at once, each record into its own slot;
+// its reader must then touch nothing but its own stream and record. The outcome is the same
+// as reading in order: slots are filled in file order up to the first record that fails, and
+// that record's failure (false or the exception it threw) is the section's.
+constexpr size_t kSpreadBytes = size_t(1) << 20;
+// Past the first records, a section whose records average less than this is read in order:
+// small records gain nothing from threads, and the bookkeeping per slot would outgrow them.
+constexpr size_t kSpreadAverage = 1024;
+constexpr size_t kSpreadFirstRecords = 64;
+
+// Returns nothing, with body where it was, for a section too small to be worth spreading.
 template <class T, class ReadRecord>
-bool ReadSlotSection(CStream& body, ResourceTable<T>& table, ReadRecord read) {
+std::optional<bool> ReadSlotsSpread(CStream& body, ResourceTable<T>& table, ReadRecord read,
+                                    int32_t count, unsigned threads) {
+  // Find every slot's compressed bytes first; a slot that cannot be found ends the list,
+  // and its error is raised once every slot before it has been read.
+  const size_t start = body.Position();
+  std::vector<std::span<const uint8_t>> packed;
+  size_t total = 0;
+  bool small = false;
+  std::exception_ptr cut_short;
+  try {
+    for (int32_t i = 0; i < count && !small; ++i) {
+      int32_t length = body.ReadInteger();
+      if (length < 0 || size_t(length) > body.Remaining()) throw StreamError("Stream read error");
+      packed.emplace_back(body.Data() + body.Position(), size_t(length));
+      total += size_t(length);
+      body.Skip(size_t(length));
+      small = packed.size() > kSpreadFirstRecords && total < packed.size() * kSpreadAverage;
+    }
+  } catch (...) {
+    cut_short = std::current_exception();
+  }
+  if (small || total < kSpreadBytes || packed.size() < 2) {
+    body.Seek(start);
+    return std::nullopt;
+  }
+
+  struct Slot {
+    bool exists = false;
+    bool read = false;
+    std::string name;
+    std::unique_ptr<T> record;
+    std::exception_ptr error;
+  };
+  std::vector<Slot> slots(packed.size());
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> first_failed{packed.size()};  // slots after it need not be read
+  auto work = [&] {
+    CStream s;  // one inflate buffer per thread, reused for its slots
+    for (size_t i = next++; i < packed.size(); i = next++) {
+      if (i > first_failed.load()) break;
+      Slot& slot = slots[i];
+      try {
+        InflateZlibInto(packed[i], s.Bytes());
+        s.Seek(0);
+        slot.exists = s.ReadBoolean();
+        if (!slot.exists) continue;
+        slot.name = s.ReadString();
+        slot.record = std::make_unique<T>();
+        slot.read = read(s, *slot.record);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      if (slot.error || !slot.read) {
+        size_t seen = first_failed.load();
+        while (i < seen && !first_failed.compare_exchange_weak(seen, i)) {
+        }
+      }
+    }
+  };
+  std::vector<std::jthread> helpers;
+  try {
+    for (unsigned t = 1; t < threads && t < packed.size(); ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {  // no more threads to be had: fewer helpers
+  }
+  work();
+  helpers.clear();  // joins
+
+  for (size_t i = 0; i < slots.size(); ++i) {
+    Slot& slot = slots[i];
+    if (slot.error) std::rethrow_exception(slot.error);
+    if (!slot.exists) continue;
+    if (!slot.read) return false;
+    table.items[i].reset(std::move(slot.record));
+    table.names[i] = std::move(slot.name);
+  }
+  if (cut_short) std::rethrow_exception(cut_short);
+  return true;
+}
+
+template <class T, class ReadRecord>
+bool ReadSlotSection(CStream& body, ResourceTable<T>& table, ReadRecord read, bool spread = false) {
   table.Clear();
   if (body.ReadInteger() != kSectionVersion) return false;
   int32_t count = body.ReadCount(4);
   table.Resize(size_t(count));
+  if (spread) {
+    unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads > 1)
+      if (std::optional<bool> done = ReadSlotsSpread(body, table, read, count, threads))
+        return *done;
+  }
   // Every slot inflates into the same buffer: records copy out what they keep, and a
   // buffer that stays in cache saves a fresh allocation and its page faults per slot.
   CStream s;
@@ -111,8 +216,9 @@ void WriteSlotSection(CStream& body, const ResourceTable<T>& table, WriteRecord 
 }
 
 template <class T>
-bool ReadPlain(CStream& body, ResourceTable<T>& table) {
-  return ReadSlotSection(body, table, [](CStream& s, T& r) { return r.Read(s); });
+bool ReadPlain(CStream& body, ResourceTable<T>& table, bool spread = false) {
+  return ReadSlotSection(
+      body, table, [](CStream& s, T& r) { return r.Read(s); }, spread);
 }
 
 template <class T>
@@ -184,13 +290,13 @@ void WriteConstantSection(CStream& body, const GameResources& res) {
 }
 
 bool ReadSoundSection(CStream& body, GameResources& res) {
-  return ReadPlain(body, res.sounds);
+  return ReadPlain(body, res.sounds, true);
 }
 bool ReadSpriteSection(CStream& body, GameResources& res) {
-  return ReadPlain(body, res.sprites);
+  return ReadPlain(body, res.sprites, true);
 }
 bool ReadBackgroundSection(CStream& body, GameResources& res) {
-  return ReadPlain(body, res.backgrounds);
+  return ReadPlain(body, res.backgrounds, true);
 }
 bool ReadPathSection(CStream& body, GameResources& res) {
   return ReadPlain(body, res.paths);

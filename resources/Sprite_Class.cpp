@@ -1,5 +1,7 @@
 #include "resources/Sprite_Class.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -41,6 +43,21 @@ class StoredWords {
  private:
   const uint8_t* p_;
 };
+
+// Fresh memory for a large image is faulted in by one call instead of one fault per page
+// while it is first written. Where the system cannot, the pages fault in as usual.
+void FaultIn(void* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  if (size < 16 * kPage) return;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
 }  // namespace
 
 bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
@@ -63,6 +80,8 @@ bool ReadStoredBitmap(CStream& s, TBitmap32& bitmap) {
     read.width = width;
     read.height = height;
     const uint8_t* p = s.Data() + s.Position();
+    read.pixels.reserve(size_t(bytes / 4));
+    FaultIn(read.pixels.data(), size_t(bytes));
     read.pixels.assign(StoredWords(p), StoredWords(p + bytes));
     s.Skip(size_t(length));
     bitmap = std::move(read);

@@ -1,7 +1,5 @@
 #include "support/Support_File.h"
 
-#include <sys/mman.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +12,6 @@ namespace bk {
 namespace fs = std::filesystem;
 
 namespace {
-// A buffer of many megabytes (a whole game file) is faulted in far fewer steps with large
-// pages; asked before the first write, since pages already touched stay small.
-void AdviseLargePages(void* data, size_t size) {
-  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-  if (size < 4 * kLargePage) return;
-  uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // Reads a file into a container sized from the file, growing it when the file grows while
 // it is read (a pipe or a file still being written).
 template <class Bytes>
@@ -35,7 +23,6 @@ std::optional<Bytes> ReadInto(const fs::path& path) {
   uintmax_t size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
   if (ec) size = 0;
   bytes.reserve(size_t(size));
-  AdviseLargePages(bytes.data(), size_t(size));
   bytes.resize(size_t(size));
   size_t used = std::fread(bytes.data(), 1, bytes.size(), file);
   bool ok = used == bytes.size();

@@ -48,7 +48,8 @@ TEST(LocateGameFileTest, ChanceMagicBeforeTheGameIsPassedOver) {
 
 TEST(ScrambleTest, RoundTripsForEveryLength) {
   std::mt19937 random(42);
-  for (size_t length : {0u, 1u, 2u, 255u, 256u, 257u, 4352u, 4353u, 4609u, 1000003u}) {
+  for (size_t length :
+       {0u, 1u, 2u, 64u, 65u, 66u, 255u, 256u, 257u, 4352u, 4353u, 4609u, 1000003u}) {
     std::vector<uint8_t> plain(length);
     for (uint8_t& b : plain) b = uint8_t(random());
     for (uint32_t seed : {0u, 99u}) {

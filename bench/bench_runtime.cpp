@@ -2,7 +2,8 @@
 // that move and wrap them: steps per second headless without drawing, with drawing on the
 // offscreen device (and, for comparison, with every instance's sprite drawn in place of its
 // Draw event), and peak memory.
-// Usage: bench_runtime [STEPS]   (default 300)
+// Usage: bench_runtime [STEPS] [plain]   (default 300; "plain": only the run without drawing,
+// for profiling the step itself)
 #include <time.h>
 
 #include <chrono>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   const Rate plain = Measure(false, steps, false);
   std::printf("  without drawing:                 %8.1f  %8.1f steps/s (goal above 120)\n",
               plain.wall, plain.cpu);
+  if (argc > 2 && std::string(argv[2]) == "plain") return 0;
   const Rate events = Measure(true, steps, false);
   std::printf("  draw phase without a device:     %8.1f  %8.1f steps/s\n", events.wall, events.cpu);
   const Rate drawn = Measure(true, steps, true);

@@ -219,7 +219,16 @@ int32_t CRuntime::RunActionList(CInstance* self, CInstance* other, const std::ve
     default:
       break;
   }
-  if (a.kind == kKindNormal && a.is_question) {
+  const bool question = a.kind == kKindNormal && a.is_question;
+  if (!question && a.execution_type == kExecuteCode && a.argument_count == 0 && a.compiled_code &&
+      self && (!a.use_applies_to || a.applies_to == kOwnerSelf)) {
+    // The usual code action, run on self: what ApplyAction and CallActionFunction would do.
+    ScopedValue<bool> relative_scope(event.argument_relative, a.use_relative && a.relative);
+    RValue result;
+    RunReporting(script, self, other, *a.compiled_code, result);
+    return Pending() ? kActionStop : i + 1;
+  }
+  if (question) {
     const bool truth = ApplyAction(self, other, a, true);
     if (Pending()) return kActionStop;
     int32_t after;

@@ -254,7 +254,7 @@ bool Interpreter::Binary(const RToken& n, RValue& out) {
       out = *l;
       l = nullptr;
     }
-    if (!Eval(rn, tmp)) return false;
+    if (!(rn.kind == kNodeCall ? Call(rn, tmp) : Eval(rn, tmp))) return false;
     r = &tmp;
   }
   if (l) {

@@ -120,7 +120,12 @@ bool decode_image(std::span<const uint8_t> file, int& w, int& h, std::vector<uin
   return true;
 }
 
-int gif_frame_count(std::span<const uint8_t> f) {
+namespace {
+
+// Walks the blocks of a GIF as the decoder reads them, calling on_extension with the
+// position of each extension's label. The number of frames, or -1 when it is not a GIF.
+template <class OnExtension>
+int WalkGif(std::span<const uint8_t> f, OnExtension on_extension) {
   if (f.size() < 13 ||
       (std::memcmp(f.data(), "GIF87a", 6) != 0 && std::memcmp(f.data(), "GIF89a", 6) != 0))
     return -1;
@@ -131,6 +136,7 @@ int gif_frame_count(std::span<const uint8_t> f) {
     const uint8_t block = f[pos++];
     if (block == 0x3B) return frames;
     if (block == 0x21) {
+      if (pos < f.size()) on_extension(pos);
       ++pos;  // the extension's label
       if (!SkipGifSubBlocks(f, pos)) return frames;
     } else if (block == 0x2C) {
@@ -148,6 +154,12 @@ int gif_frame_count(std::span<const uint8_t> f) {
   return frames;
 }
 
+}  // namespace
+
+int gif_frame_count(std::span<const uint8_t> f) {
+  return WalkGif(f, [](size_t) {});
+}
+
 bool decode_gif_frames(std::span<const uint8_t> file, int& w, int& h,
                        std::vector<std::vector<uint32_t>>& frames) {
   if (file.empty() || file.size() > size_t(INT_MAX)) return false;
@@ -160,10 +172,22 @@ bool decode_gif_frames(std::span<const uint8_t> file, int& w, int& h,
   if (iw < 1 || ih < 1 ||
       !image_size_plausible(file.size(), uint64_t(iw) * uint64_t(ih) * 4 * uint64_t(count)))
     return false;
+  // The decoder restores a frame marked "restore to previous" from memory outside its
+  // canvas. Its "restore to background" restores the same pixels from the canvas as it was
+  // before the previous frame, which is what "restore to previous" means, so graphic control
+  // blocks asking for the one are handed over asking for the other.
+  std::vector<uint8_t> copy;
+  WalkGif(file, [&](size_t label) {
+    if (file[label] != 0xF9 || label + 2 >= file.size() || file[label + 1] != 4) return;
+    if (((file[label + 2] >> 2) & 7) != 3) return;
+    if (copy.empty()) copy.assign(file.begin(), file.end());
+    copy[label + 2] = uint8_t((copy[label + 2] & ~0x1C) | (2 << 2));
+  });
+  const std::span<const uint8_t> data = copy.empty() ? file : std::span<const uint8_t>(copy);
   int* delays = nullptr;
   int z = 0;
   stbi_uc* rgba =
-      stbi_load_gif_from_memory(file.data(), int(file.size()), &delays, &iw, &ih, &z, &channels, 4);
+      stbi_load_gif_from_memory(data.data(), int(data.size()), &delays, &iw, &ih, &z, &channels, 4);
   if (delays) STBI_FREE(delays);
   if (!rgba) return false;
   w = iw;

@@ -20,12 +20,13 @@ std::vector<uint8_t> GifHeader(int w, int h) {
   return out;
 }
 
-// One image of w × h at (0, 0) filled with colour `index`.
-void GifImage(std::vector<uint8_t>& out, int w, int h, int index) {
-  out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 0, 0, 0, 0});  // keep each frame
+}  // namespace
+
+void GifFrame(std::vector<uint8_t>& out, int x, int y, int w, int h, int index, int disposal) {
+  out.insert(out.end(), {0x21, 0xF9, 4, uint8_t(disposal << 2), 0, 0, 0, 0});
   out.push_back(0x2C);
-  Put16(out, 0);
-  Put16(out, 0);
+  Put16(out, x);
+  Put16(out, y);
   Put16(out, w);
   Put16(out, h);
   out.push_back(0);
@@ -57,7 +58,18 @@ void GifImage(std::vector<uint8_t>& out, int w, int h, int index) {
   out.push_back(0);
 }
 
+namespace {
+
+// One image of w × h at (0, 0) filled with colour `index`, kept under the next frame.
+void GifImage(std::vector<uint8_t>& out, int w, int h, int index) {
+  GifFrame(out, 0, 0, w, h, index, 1);
+}
+
 }  // namespace
+
+std::vector<uint8_t> GifCanvas(int w, int h) {
+  return GifHeader(w, h);
+}
 
 std::vector<uint8_t> TinyGif(int w, int h, int frames) {
   std::vector<uint8_t> out = GifHeader(w, h);

@@ -57,6 +57,11 @@ inline TBitmap32 Stripes(int w, int h, std::vector<uint32_t> colors, int run) {
 // blue, white). Its LZW codes are 3 bits wide: a clear code before every two pixels keeps
 // the table from growing.
 std::vector<uint8_t> TinyGif(int w, int h, int frames);
+// A GIF built frame by frame: the header and a palette of red, green, blue and white, then
+// frames of w × h at (x, y) in one palette colour, each with its disposal method; the
+// caller ends it with 0x3B.
+std::vector<uint8_t> GifCanvas(int w, int h);
+void GifFrame(std::vector<uint8_t>& out, int x, int y, int w, int h, int index, int disposal);
 // A GIF whose header declares a w × h canvas holding `frames` frames of one pixel each.
 std::vector<uint8_t> GifOfTinyFrames(int w, int h, int frames);
 

@@ -275,6 +275,26 @@ TEST_F(ResourceImageTest, SpriteAndBackgroundFilesRoundTrip) {
   EXPECT_EQ(Real("return sprite_replace_sprite(" + std::to_string(s) + ", '" + spr + "')"), 1);
 }
 
+// A frame marked "restore to previous" is taken away again before the next frame is drawn:
+// the canvas goes back to what it was before that frame, however many frames came before.
+TEST(GifFrames, RestoreToPreviousGivesBackTheCanvasBeforeTheFrame) {
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  std::vector<uint8_t> gif = GifCanvas(2, 1);
+  GifFrame(gif, 0, 0, 2, 1, 0, 1);  // red, kept
+  GifFrame(gif, 1, 0, 1, 1, 3, 1);  // white on the right, kept
+  GifFrame(gif, 0, 0, 1, 1, 1, 3);  // green on the left, then restored
+  GifFrame(gif, 1, 0, 1, 1, 2, 3);  // blue on the right, then restored
+  GifFrame(gif, 0, 0, 1, 1, 2, 1);  // blue on the left, kept
+  gif.push_back(0x3B);
+  int w = 0, h = 0;
+  std::vector<std::vector<uint32_t>> frames;
+  ASSERT_TRUE(decode_gif_frames(gif, w, h, frames));
+  ASSERT_EQ(frames.size(), 5u);
+  const std::vector<std::vector<uint32_t>> expected = {
+      {kRed, kRed}, {kRed, kWhite}, {kGreen, kWhite}, {kRed, kBlue}, {kBlue, kWhite}};
+  for (size_t k = 0; k < frames.size(); ++k) EXPECT_EQ(frames[k], expected[k]) << "frame " << k;
+}
+
 TEST_F(ResourceImageTest, DamagedAndOversizedFilesAreRefused) {
   Make();
   const std::vector<uint8_t> png = EncodePngFile(Stripes(64, 64, {kRed, kBlue}, 3));

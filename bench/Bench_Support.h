@@ -4,6 +4,7 @@
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,17 @@ using Clock = std::chrono::steady_clock;
 // Seconds of wall time since from.
 inline double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Processor seconds of a clock: CLOCK_THREAD_CPUTIME_ID counts the calling thread only,
+// which is fairer than wall time on a shared machine.
+inline double CpuSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+inline double ThreadSeconds() {
+  return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The process's peak resident memory in KiB, or -1 where it cannot be read.

@@ -88,11 +88,7 @@ void ResetPeak() {
   clear << "5";
 }
 
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 struct Result {
   double steps_per_second = 0, steps_per_cpu_second = 0;

@@ -23,15 +23,9 @@ using bench::Clock;
 using bench::PeakKiB;
 using bench::Seconds;
 
-// CPU seconds of the calling thread: fairer than wall time on a shared machine.
-double CpuSeconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-double ThreadSeconds() {
-  return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-}
+using bench::CpuSeconds;
+using bench::ThreadSeconds;
+
 // The load may read records on several threads: its CPU time is the whole process's.
 double ProcessSeconds() {
   return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

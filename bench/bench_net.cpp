@@ -34,13 +34,7 @@ namespace {
 using bench::Clock;
 using bench::Seconds;
 
-// This thread's CPU time in seconds: the work itself, without the time other programs of a
-// busy machine take.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 // The Step event of the one instance: send the step's batch when the traffic is on, take
 // every waiting message, checking its order and noting how many steps it took.

@@ -38,12 +38,7 @@ bk::TBitmap32 Strip() {
   return image;
 }
 
-// Processor time of this thread, in seconds.
-double CpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 // The best wall and processor times of one piece of work over the repeats.
 struct Best {
@@ -51,9 +46,9 @@ struct Best {
   template <class F>
   void Measure(F work) {
     const auto t = Clock::now();
-    const double c = CpuNow();
+    const double c = ThreadSeconds();
     work();
-    cpu = std::min(cpu, CpuNow() - c);
+    cpu = std::min(cpu, ThreadSeconds() - c);
     wall = std::min(wall, Seconds(t));
   }
 };

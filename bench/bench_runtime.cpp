@@ -55,11 +55,7 @@ bk::GameFile BenchGame(bool draw_events) {
   return game;
 }
 
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 struct Rate {
   double wall = 0, cpu = 0;  // steps per second of elapsed time and of this thread's time

@@ -4,19 +4,7 @@
 set -u
 build=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $1 (expected '$2', got '$3')"
-    failures=$((failures + 1))
-  fi
-}
+source "$source_dir/tests/cli/lib/cli_common.sh"
 
 "$build/bkpack" "$source_dir/examples/minimal" -o "$work/game.bin" --bare --seed 7 > /dev/null
 check "bkpack writes a bare game" 0 $?
@@ -54,5 +42,4 @@ check "dump then pack with the same seed gives the same bytes" 0 $?
 "$build/bkdump" "$work/game.bin" | grep -q "room0"
 check "the listing names the room" 0 $?
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+cli_finish

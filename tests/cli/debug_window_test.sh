@@ -18,12 +18,7 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/bkrun" --headless --fram
 check "headless in debug mode" 0 $?
 check "headless prints the messages only" "$steps" "$(paste -sd'|' "$work/headless.out")"
 
-if ! command -v Xvfb > /dev/null; then
-  echo "skipped: Xvfb is not installed"
-  cli_finish
-  exit
-fi
-start_virtual_display
+need_virtual_display
 
 DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
   timeout -s KILL 100 "$build/bkrun" --frames 6 --input "$game_dir/input.txt" \

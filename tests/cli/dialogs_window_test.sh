@@ -27,12 +27,7 @@ check "the dialogs take the scripted answers" "name: Bob|choice: 1" \
 check "the frame is the reference" same \
   "$(cmp -s "$game_dir/reference.png" "$work/headless.png" && echo same)"
 
-if ! command -v Xvfb > /dev/null; then
-  echo "skipped: Xvfb is not installed"
-  cli_finish
-  exit
-fi
-start_virtual_display
+need_virtual_display
 
 DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
   timeout -s KILL 100 "$build/bkrun" --frames 6 --input "$game_dir/input.txt" \

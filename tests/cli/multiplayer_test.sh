@@ -5,21 +5,8 @@
 # side do not meet each other; every run is bounded in steps (--frames) and in time.
 set -u
 build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $1"
-    echo "  expected: $2" | sed '2,$s/^/            /'
-    echo "  got:      $3" | sed '2,$s/^/            /'
-    failures=$((failures + 1))
-  fi
-}
+source_dir=$2
+source "$source_dir/tests/cli/lib/cli_common.sh"
 
 # A discovery port free on this machine now, spread by process.
 port=0
@@ -138,5 +125,4 @@ join: got 3 = three from hoster
 join: got bye" "$(cat "$work/join.out")"
 check "no errors" "" "$(cat "$work/host.err" "$work/join.err")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+cli_finish

@@ -4,13 +4,9 @@
 set -u
 build=$1
 source_dir=$2
-if ! command -v Xvfb > /dev/null; then
-  echo "skipped: Xvfb is not installed"
-  exit 0
-fi
 source "$source_dir/tests/cli/lib/cli_common.sh"
 
-start_virtual_display
+need_virtual_display
 
 "$build/bkpack" "$source_dir/examples/demo" -o "$work/game.bin" --bare --seed 3 > /dev/null
 check "the demo packs" 0 $?

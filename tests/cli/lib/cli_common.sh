@@ -8,16 +8,22 @@ cli_cleanup() {
   rm -rf "$work"
 }
 trap cli_cleanup EXIT
+passes=0
 failures=0
+# Values of several lines are shown with their later lines indented under the first.
 check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then
     echo "ok: $1"
+    passes=$((passes + 1))
   else
-    echo "FAILED: $1 (expected '$2', got '$3')"
+    echo "FAILED: $1"
+    echo "  expected: $2" | sed '2,$s/^/            /'
+    echo "  got:      $3" | sed '2,$s/^/            /'
     failures=$((failures + 1))
   fi
 }
 cli_finish() {
+  echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]
 }
 
@@ -42,4 +48,15 @@ start_virtual_display() {
     echo "FAILED: no virtual display could be started"
     exit 1
   fi
+}
+
+# The windowed part of a check needs Xvfb: without it the check ends here with the result
+# of what it has checked so far.
+need_virtual_display() {
+  if ! command -v Xvfb > /dev/null; then
+    echo "skipped: Xvfb is not installed"
+    cli_finish
+    exit
+  fi
+  start_virtual_display
 }

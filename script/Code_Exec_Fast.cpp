@@ -129,51 +129,8 @@ RNum NumModConst(Interpreter& in, const RToken& n) {
 
 template <class L, class R>
 NumFn BinaryFor(int32_t op) {
-  switch (op) {
-    case kOpAdd:
-      return &NumBinary<kOpAdd, L, R>;
-    case kOpSub:
-      return &NumBinary<kOpSub, L, R>;
-    case kOpMul:
-      return &NumBinary<kOpMul, L, R>;
-    case kOpDivide:
-      return &NumBinary<kOpDivide, L, R>;
-    case kOpDiv:
-      return &NumBinary<kOpDiv, L, R>;
-    case kOpMod:
-      return &NumBinary<kOpMod, L, R>;
-    case kOpLess:
-      return &NumBinary<kOpLess, L, R>;
-    case kOpLessEqual:
-      return &NumBinary<kOpLessEqual, L, R>;
-    case kOpGreater:
-      return &NumBinary<kOpGreater, L, R>;
-    case kOpGreaterEqual:
-      return &NumBinary<kOpGreaterEqual, L, R>;
-    case kOpEqual:
-    case kTokAssign:
-      return &NumBinary<kOpEqual, L, R>;
-    case kOpNotEqual:
-      return &NumBinary<kOpNotEqual, L, R>;
-    case kOpAnd:
-      return &NumBinary<kOpAnd, L, R>;
-    case kOpOr:
-      return &NumBinary<kOpOr, L, R>;
-    case kOpXor:
-      return &NumBinary<kOpXor, L, R>;
-    case kOpBitOr:
-      return &NumBinary<kOpBitOr, L, R>;
-    case kOpBitAnd:
-      return &NumBinary<kOpBitAnd, L, R>;
-    case kOpBitXor:
-      return &NumBinary<kOpBitXor, L, R>;
-    case kOpShiftLeft:
-      return &NumBinary<kOpShiftLeft, L, R>;
-    case kOpShiftRight:
-      return &NumBinary<kOpShiftRight, L, R>;
-    default:
-      return &NumGeneric;
-  }
+  return WithOperator(op, &NumGeneric,
+                      [](auto o) -> NumFn { return &NumBinary<decltype(o)::value, L, R>; });
 }
 
 template <class L>
@@ -392,23 +349,11 @@ ExecFn ChooseIf(const RToken& n) {
   const RToken& right = cond.children[1];
   if (right.kind != kNodeConstant || !right.constant.IsReal() || !cond.children[0].num)
     return &ExecIf;
-  switch (cond.value) {
-    case kOpLess:
-      return &ExecIfCompare<kOpLess>;
-    case kOpLessEqual:
-      return &ExecIfCompare<kOpLessEqual>;
-    case kOpGreater:
-      return &ExecIfCompare<kOpGreater>;
-    case kOpGreaterEqual:
-      return &ExecIfCompare<kOpGreaterEqual>;
-    case kOpEqual:
-    case kTokAssign:
-      return &ExecIfCompare<kOpEqual>;
-    case kOpNotEqual:
-      return &ExecIfCompare<kOpNotEqual>;
-    default:
-      return &ExecIf;
-  }
+  return WithOperator(cond.value, &ExecIf, [](auto o) -> ExecFn {
+    constexpr int kOp = decltype(o)::value;
+    if constexpr (IsComparison(kOp)) return &ExecIfCompare<kOp>;
+    return &ExecIf;
+  });
 }
 
 ExecFn ChooseFor(const RToken& n) {
@@ -426,20 +371,13 @@ ExecFn ChooseFor(const RToken& n) {
   if (target.kind != kNodeSimpleVariable || target.slot != var.slot ||
       !real_constant(step.children[1]))
     return &ExecFor;
-  switch (cond.value) {
-    case kOpLess:
-      return &ExecForCounting<kOpLess>;
-    case kOpLessEqual:
-      return &ExecForCounting<kOpLessEqual>;
-    case kOpGreater:
-      return &ExecForCounting<kOpGreater>;
-    case kOpGreaterEqual:
-      return &ExecForCounting<kOpGreaterEqual>;
-    case kOpNotEqual:
-      return &ExecForCounting<kOpNotEqual>;
-    default:
-      return &ExecFor;
-  }
+  // A loop that runs while its counter equals a constant is left to the general form.
+  if (cond.value == kOpEqual || cond.value == kTokAssign) return &ExecFor;
+  return WithOperator(cond.value, &ExecFor, [](auto o) -> ExecFn {
+    constexpr int kOp = decltype(o)::value;
+    if constexpr (IsComparison(kOp)) return &ExecForCounting<kOp>;
+    return &ExecFor;
+  });
 }
 
 int32_t ExecRepeat(Interpreter& in, const RToken& n) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "script/Code_Phase1.h"
 #include "script/Variable_Class.h"
@@ -131,71 +132,74 @@ template <int Op>
   return true;
 }
 
-// RealOperate for an operator known at run time.
-[[gnu::always_inline]] inline bool RealOperate(int32_t op, double a, double b, double& out) {
+// f(std::integral_constant<int, Op>{}) for a binary operator code known at run time (`=` in
+// an expression is `==`), so a form chosen per operator is written once; any other code
+// gives `otherwise`.
+template <class T, class F>
+[[gnu::always_inline]] inline T WithOperator(int32_t op, T otherwise, F f) {
+  using std::integral_constant;
   switch (op) {
     case kOpAdd:
-      return RealOperate<kOpAdd>(a, b, out);
+      return f(integral_constant<int, kOpAdd>{});
     case kOpSub:
-      return RealOperate<kOpSub>(a, b, out);
+      return f(integral_constant<int, kOpSub>{});
     case kOpMul:
-      return RealOperate<kOpMul>(a, b, out);
+      return f(integral_constant<int, kOpMul>{});
     case kOpDivide:
-      return RealOperate<kOpDivide>(a, b, out);
+      return f(integral_constant<int, kOpDivide>{});
     case kOpDiv:
-      return RealOperate<kOpDiv>(a, b, out);
+      return f(integral_constant<int, kOpDiv>{});
     case kOpMod:
-      return RealOperate<kOpMod>(a, b, out);
+      return f(integral_constant<int, kOpMod>{});
     case kOpLess:
-      return RealOperate<kOpLess>(a, b, out);
+      return f(integral_constant<int, kOpLess>{});
     case kOpLessEqual:
-      return RealOperate<kOpLessEqual>(a, b, out);
+      return f(integral_constant<int, kOpLessEqual>{});
     case kOpEqual:
     case kTokAssign:
-      return RealOperate<kOpEqual>(a, b, out);
+      return f(integral_constant<int, kOpEqual>{});
     case kOpNotEqual:
-      return RealOperate<kOpNotEqual>(a, b, out);
+      return f(integral_constant<int, kOpNotEqual>{});
     case kOpGreaterEqual:
-      return RealOperate<kOpGreaterEqual>(a, b, out);
+      return f(integral_constant<int, kOpGreaterEqual>{});
     case kOpGreater:
-      return RealOperate<kOpGreater>(a, b, out);
+      return f(integral_constant<int, kOpGreater>{});
     case kOpAnd:
-      return RealOperate<kOpAnd>(a, b, out);
+      return f(integral_constant<int, kOpAnd>{});
     case kOpOr:
-      return RealOperate<kOpOr>(a, b, out);
+      return f(integral_constant<int, kOpOr>{});
     case kOpXor:
-      return RealOperate<kOpXor>(a, b, out);
+      return f(integral_constant<int, kOpXor>{});
     case kOpBitOr:
-      return RealOperate<kOpBitOr>(a, b, out);
+      return f(integral_constant<int, kOpBitOr>{});
     case kOpBitAnd:
-      return RealOperate<kOpBitAnd>(a, b, out);
+      return f(integral_constant<int, kOpBitAnd>{});
     case kOpBitXor:
-      return RealOperate<kOpBitXor>(a, b, out);
+      return f(integral_constant<int, kOpBitXor>{});
     case kOpShiftLeft:
-      return RealOperate<kOpShiftLeft>(a, b, out);
+      return f(integral_constant<int, kOpShiftLeft>{});
     case kOpShiftRight:
-      return RealOperate<kOpShiftRight>(a, b, out);
+      return f(integral_constant<int, kOpShiftRight>{});
     default:
-      return false;
+      return otherwise;
   }
+}
+
+// RealOperate for an operator known at run time.
+[[gnu::always_inline]] inline bool RealOperate(int32_t op, double a, double b, double& out) {
+  return WithOperator(op, false,
+                      [&](auto o) { return RealOperate<decltype(o)::value>(a, b, out); });
 }
 
 // Comparison op (IsComparison) on a difference, for an operator known at run time.
 inline bool CompareHolds(int32_t op, double d) {
-  switch (op) {
-    case kOpLess:
-      return CompareHolds<kOpLess>(d);
-    case kOpLessEqual:
-      return CompareHolds<kOpLessEqual>(d);
-    case kOpNotEqual:
-      return CompareHolds<kOpNotEqual>(d);
-    case kOpGreaterEqual:
-      return CompareHolds<kOpGreaterEqual>(d);
-    case kOpGreater:
-      return CompareHolds<kOpGreater>(d);
-    default:
+  return WithOperator(op, CompareHolds<kOpEqual>(d), [d](auto o) {
+    constexpr int kOp = decltype(o)::value;
+    if constexpr (IsComparison(kOp))
+      return CompareHolds<kOp>(d);
+    else
       return CompareHolds<kOpEqual>(d);
-  }
+  });
 }
 
 // Unary operator Op on a real.

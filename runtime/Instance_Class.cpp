@@ -24,7 +24,7 @@ double SnapNearInteger(double value) {
 
 CInstance::CInstance(const GameResources* resources, int32_t new_id, int32_t object_idx, double px,
                      double py)
-    : id(new_id), resources_(resources) {
+    : resources_(resources), id(new_id) {
   alarm.fill(-1);
   SetObject(object_idx);
   x = xstart = xprevious = px;
@@ -164,11 +164,11 @@ void CInstance::ComputeBoundingBox() {
 }
 
 void CInstance::NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (index_entry.watch && !index_entry.moved &&
+  if (index_watch && !index_entry.moved &&
       (left != bbox_left || top != bbox_top || right != bbox_right || bottom != bbox_bottom ||
        x != index_entry.filed_x || y != index_entry.filed_y)) {
     index_entry.moved = true;
-    index_entry.watch->moved.push_back(this);
+    index_watch->moved.push_back(this);
   }
 }
 
@@ -204,6 +204,7 @@ void CInstance::Copy(const CInstance& from) {
   const double keep_px = path_xstart, keep_py = path_ystart;
   const GameResources* keep_res = resources_;
   const RIndexEntry keep_entry = index_entry;
+  RBoxWatch* const keep_watch = index_watch;
   const int32_t left = bbox_left, top = bbox_top, right = bbox_right, bottom = bbox_bottom;
   // Every field is a value; the variable store copies by value too.
   *this = from;
@@ -211,6 +212,7 @@ void CInstance::Copy(const CInstance& from) {
   path_xstart = keep_px;
   path_ystart = keep_py;
   index_entry = keep_entry;
+  index_watch = keep_watch;
   NoteBoxChange(left, top, right, bottom);
 }
 

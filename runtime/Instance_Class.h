@@ -27,22 +27,22 @@ struct RBoxWatch {
 
 // What the room and its spatial index keep with each instance of the room list. It belongs
 // to the instance's place in a room, so copying an instance's fields leaves it alone.
+// Where the index is noted of changes is the instance's `index_watch`, kept with the fields
+// every step reads.
 struct RIndexEntry {
-  RBoxWatch* watch = nullptr;  // noted here when the box or position changes; null: not indexed
-  bool moved = false;          // noted since the index last filed the instance
-  int32_t room_order = 0;      // place in the room list
-  uint32_t list_order = 0;     // place in the order the per-object lists keep
-  // The cells the instance is filed under, inclusive; large: in the index's list of boxes
-  // that cover too many cells.
-  int32_t cell_x0 = 0, cell_y0 = 0, cell_x1 = -1, cell_y1 = -1;
-  bool large = false;
   // The position the instance is filed by, and the cell of it (-1: in the index's list of
   // positions too far out or not numbers).
   double filed_x = 0, filed_y = 0;
   int32_t position_cell = -1;
+  bool moved = false;       // noted since the index last filed the instance
+  bool large = false;       // in the index's list of boxes that cover too many cells
+  int32_t room_order = 0;   // place in the room list
+  uint32_t list_order = 0;  // place in the order the per-object lists keep
+  // The cells the instance is filed under, inclusive (unused when large).
+  int32_t cell_x0 = 0, cell_y0 = 0, cell_x1 = -1, cell_y1 = -1;
 };
 
-class CInstance final : public CScriptInstance {
+class alignas(64) CInstance final : public CScriptInstance {
  public:
   // Takes the object's sprite, mask, depth and flags, then the defaults, then the position.
   // `resources` must outlive the instance (null: no object or sprite ever exists).
@@ -51,39 +51,55 @@ class CInstance final : public CScriptInstance {
   bool IsLive() const override { return !destroyed && !deactivated; }
   int32_t InstanceId() const override { return id; }
 
-  // Fields in declared order. Plain fields may be written directly; coupled ones through
-  // the setters below.
-  int32_t id = 0;
+  // Plain fields may be written directly; coupled ones through the setters below. The
+  // fields every step reads for every instance come first, grouped by 64-byte line: a step
+  // is several passes over all instances, and a pass should touch as few lines as it can.
+  // Line 0 (after the base's table pointer and variables): the resources, the index's
+  // watch, sprite, mask, object, flags.
+ private:
+  const GameResources* resources_;
+
+ public:
+  // Part of the instance's place in a room, with index_entry: noted here when the box or
+  // position changes; null: not indexed.
+  RBoxWatch* index_watch = nullptr;
   int32_t sprite_index = -1;
+  int32_t mask_index = -1;
+  int32_t object_index = -1;
+  bool destroyed = false;
+  bool deactivated = false;
+  bool visible = true;
+  bool solid = false;
+  // Line 1: position and motion.
+  double x = 0, y = 0;
+  double xprevious = 0, yprevious = 0;
+  double hspeed = 0, vspeed = 0;
+  double friction = 0;
+  double gravity = 0;
+  // Line 2: image and bounding box.
   double image_index = 0;
   double image_speed = 1;
   double image_xscale = 1, image_yscale = 1;
   double image_angle = 0;
-  double image_alpha = 1;
-  uint32_t image_blend = 0xFFFFFF;
-  int32_t mask_index = -1;
   double depth = 0;
-  double x = 0, y = 0;
-  double xstart = 0, ystart = 0;
-  double xprevious = 0, yprevious = 0;
-  double direction = 0;
-  double speed = 0;
-  double friction = 0;
-  double gravity_direction = 270;
-  double gravity = 0;
-  double hspeed = 0, vspeed = 0;
   int32_t bbox_left = kNoBoundingBox, bbox_top = kNoBoundingBox;
   int32_t bbox_right = kNoBoundingBox, bbox_bottom = kNoBoundingBox;
-  bool visible = true;
-  bool solid = false;
-  bool persistent = false;
-  int32_t object_index = -1;
-  const CObject* object = nullptr;
+  // Line 3: alarms and the path position.
   std::array<int32_t, kAlarmCount> alarm;
-  bool destroyed = false;
-  bool deactivated = false;
-  int32_t path_index = -1;
   double path_position = 0, path_positionprevious = 0;
+  // Line 4: the spatial index's entry, the id and the path.
+  RIndexEntry index_entry;
+  int32_t id = 0;
+  int32_t path_index = -1;
+  // The rest.
+  const CObject* object = nullptr;
+  double direction = 0;
+  double speed = 0;
+  double gravity_direction = 270;
+  double xstart = 0, ystart = 0;
+  double image_alpha = 1;
+  uint32_t image_blend = 0xFFFFFF;
+  bool persistent = false;
   double path_speed = 0;
   double path_scale = 1;
   double path_orientation = 0;
@@ -94,7 +110,6 @@ class CInstance final : public CScriptInstance {
   double timeline_speed = 1;
   bool timeline_running = false, timeline_loop = false;
   std::string creation_code;
-  RIndexEntry index_entry;
 
   void SetPosition(double nx, double ny);
   void SetHspeed(double value);
@@ -115,6 +130,11 @@ class CInstance final : public CScriptInstance {
   // Once per step: friction, then gravity.
   void ApplyFrictionAndGravity();
   void ComputeBoundingBox();
+  // Forgets the instance's place in a room's index and lists.
+  void LeaveIndex() {
+    index_entry = {};
+    index_watch = nullptr;
+  }
   // Every field, id included, except the path start; variables by value.
   void Copy(const CInstance& from);
 
@@ -135,8 +155,17 @@ class CInstance final : public CScriptInstance {
   void NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ComputeSpeedDirection();
   void ComputeHvSpeed();
-  const GameResources* resources_;
 };
+
+// Asks the processor to fetch the lines of an instance that every step reads (see the field
+// order), for passes over many instances whose next ones are known.
+inline void PrefetchStepFields(const CInstance* inst) {
+  const char* p = reinterpret_cast<const char*>(inst);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
+}
 
 // Rounds a value to an integer when it lies within 0.0001 of one.
 double SnapNearInteger(double value);

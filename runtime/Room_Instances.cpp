@@ -56,7 +56,7 @@ CInstance* CRunRoom::AddInstance(int32_t& last_id, int32_t object, double x, dou
 
 void CRunRoom::Append(std::unique_ptr<CInstance> inst) {
   CInstance* added = inst.get();
-  added->index_entry = {};
+  added->LeaveIndex();
   added->index_entry.room_order = int32_t(instances_.size());
   instances_.push_back(std::move(inst));
   AppendToObjectLists(added);
@@ -86,9 +86,18 @@ void CRunRoom::Renumber() {
 }
 
 void CRunRoom::RemoveDestroyed() {
-  auto first = std::remove_if(instances_.begin(), instances_.end(),
+  // Most steps destroy nothing: the flags are checked first, fetching a few ahead since the
+  // room order (by depth) rarely follows the memory order.
+  constexpr size_t kAhead = 8;
+  const size_t count = instances_.size();
+  size_t found = 0;
+  for (; found < count; ++found) {
+    if (found + kAhead < count) __builtin_prefetch(&instances_[found + kAhead]->destroyed);
+    if (instances_[found]->destroyed) break;
+  }
+  if (found == count) return;
+  auto first = std::remove_if(instances_.begin() + std::ptrdiff_t(found), instances_.end(),
                               [](const std::unique_ptr<CInstance>& i) { return i->destroyed; });
-  if (first == instances_.end()) return;
   // The index forgets the instances before they are freed.
   index_.Invalidate();
   instances_.erase(first, instances_.end());
@@ -120,15 +129,18 @@ void CRunRoom::ApplyActivation() {
   deactivated_ = std::move(still);
   // Deactivated instances leave the index until they come back.
   index_.Invalidate();
-  for (auto& inst : deactivated_) inst->index_entry = {};
+  for (auto& inst : deactivated_) inst->LeaveIndex();
   Renumber();
   RebuildObjectLists();
 }
 
 void CRunRoom::SortByDepth() {
+  constexpr size_t kAhead = 8;
   bool sorted = true;
-  for (size_t i = 1; i < instances_.size() && sorted; ++i)
+  for (size_t i = 1; i < instances_.size() && sorted; ++i) {
+    if (i + kAhead < instances_.size()) __builtin_prefetch(&instances_[i + kAhead]->depth);
     if (instances_[i]->depth > instances_[i - 1]->depth) sorted = false;
+  }
   if (sorted) return;
   // Insertion sort: an instance moves forward only past strictly smaller depths.
   for (size_t i = 1; i < instances_.size(); ++i) {

@@ -284,8 +284,10 @@ void CRuntime::SpecialKeys() {
 }
 
 void CRuntime::SavePreviousPositions() {
-  for (int32_t i = 0; i < rooms_.current->InstanceCount(); ++i) {
-    CInstance* inst = rooms_.current->InstanceAt(i);
+  const CRunRoom& room = *rooms_.current;
+  for (int32_t i = 0; i < room.InstanceCount(); ++i) {
+    if (CInstance* ahead = room.InstanceAt(i + int32_t(kPrefetchAhead))) PrefetchStepFields(ahead);
+    CInstance* inst = room.InstanceAt(i);
     inst->xprevious = inst->x;
     inst->yprevious = inst->y;
     inst->path_positionprevious = std::clamp(inst->path_position, 0.0, 1.0);
@@ -413,6 +415,8 @@ void CRuntime::MoveInstances() {
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
+    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead)))
+      PrefetchStepFields(ahead);
     inst->ApplyFrictionAndGravity();
     if (path_stepper && inst->path_index >= 0 && path_stepper->PathStep(*inst))
       PerformEvent(inst, inst, kEvOther, kOtherEndOfPath);
@@ -523,6 +527,8 @@ void CRuntime::Animate() {
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
+    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead)))
+      PrefetchStepFields(ahead);
     if (inst->destroyed) continue;
     inst->image_index += inst->image_speed;
     const int32_t n = inst->ImageNumber();

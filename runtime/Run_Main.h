@@ -291,6 +291,8 @@ class CRuntime final : public IScriptHost {
   // false, as soon as visit returns false.
   template <class Visit>
   bool ForEachListedInstance(int32_t type, int32_t number, Visit&& visit);
+  // How many places ahead the passes over instances fetch the next ones' step fields.
+  static constexpr size_t kPrefetchAhead = 4;
   void RunTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
   void Inherited(CInstance* self, CInstance* other);
 
@@ -419,6 +421,7 @@ bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit
     for (size_t i = 0; i < count; ++i) {
       const auto& list = rooms_.current->ObjectInstances(o);
       if (i >= list.size()) break;
+      if (i + kPrefetchAhead < list.size()) PrefetchStepFields(list[i + kPrefetchAhead]);
       CInstance* inst = list[i];
       if (!inst->IsLive()) continue;
       if (!visit(inst)) return false;

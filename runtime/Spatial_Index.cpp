@@ -66,7 +66,7 @@ void CSpatialIndex::Build(const std::vector<std::unique_ptr<CInstance>>& list, i
   max_x_ = max_y_ = -HUGE_VAL;
   watch_.moved.clear();
   for (const auto& inst : list) {
-    inst->index_entry.watch = &watch_;
+    inst->index_watch = &watch_;
     inst->index_entry.moved = false;
     File(inst.get());
     FilePosition(inst.get());
@@ -153,7 +153,7 @@ void CSpatialIndex::Flush() {
 
 void CSpatialIndex::Append(CInstance* inst) {
   if (stale_) return;
-  inst->index_entry.watch = &watch_;
+  inst->index_watch = &watch_;
   inst->index_entry.moved = false;
   File(inst);
   FilePosition(inst);

@@ -70,12 +70,12 @@ class alignas(64) CInstance final : public CScriptInstance {
   bool deactivated = false;
   bool visible = true;
   bool solid = false;
-  // Line 1: position and motion.
+  // Line 1: position, previous position, speed (all that saving the previous position and
+  // a plain move read).
   double x = 0, y = 0;
   double xprevious = 0, yprevious = 0;
   double hspeed = 0, vspeed = 0;
-  double friction = 0;
-  double gravity = 0;
+  double path_position = 0, path_positionprevious = 0;
   // Line 2: image and bounding box.
   double image_index = 0;
   double image_speed = 1;
@@ -84,9 +84,10 @@ class alignas(64) CInstance final : public CScriptInstance {
   double depth = 0;
   int32_t bbox_left = kNoBoundingBox, bbox_top = kNoBoundingBox;
   int32_t bbox_right = kNoBoundingBox, bbox_bottom = kNoBoundingBox;
-  // Line 3: alarms and the path position.
+  // Line 3: alarms, friction and gravity.
   std::array<int32_t, kAlarmCount> alarm;
-  double path_position = 0, path_positionprevious = 0;
+  double friction = 0;
+  double gravity = 0;
   // Line 4: the spatial index's entry, the id and the path.
   RIndexEntry index_entry;
   int32_t id = 0;
@@ -157,14 +158,24 @@ class alignas(64) CInstance final : public CScriptInstance {
   void ComputeHvSpeed();
 };
 
-// Asks the processor to fetch the lines of an instance that every step reads (see the field
-// order), for passes over many instances whose next ones are known.
-inline void PrefetchStepFields(const CInstance* inst) {
+// The 64-byte lines of an instance's step fields (see the field order), for
+// PrefetchInstance.
+enum : uint32_t {
+  kLineFlags = 1u << 0,     // resources, index watch, sprite, mask, object, flags
+  kLinePosition = 1u << 1,  // position, previous position, speed, path position
+  kLineImage = 1u << 2,     // image, depth, bounding box
+  kLineAlarms = 1u << 3,    // alarms, friction, gravity
+  kLineIndex = 1u << 4,     // the index entry, id, path
+};
+
+// Asks the processor to fetch these lines of an instance, for passes over many instances
+// whose next ones are known (the room order, sorted by depth, seldom follows the memory
+// order, so the processor cannot guess them).
+template <uint32_t kLines>
+inline void PrefetchInstance(const CInstance* inst) {
   const char* p = reinterpret_cast<const char*>(inst);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-  __builtin_prefetch(p + 128);
-  __builtin_prefetch(p + 192);
+  for (uint32_t line = 0; line < 5; ++line)
+    if (kLines & (1u << line)) __builtin_prefetch(p + 64 * line);
 }
 
 // Rounds a value to an integer when it lies within 0.0001 of one.

@@ -286,7 +286,8 @@ void CRuntime::SpecialKeys() {
 void CRuntime::SavePreviousPositions() {
   const CRunRoom& room = *rooms_.current;
   for (int32_t i = 0; i < room.InstanceCount(); ++i) {
-    if (CInstance* ahead = room.InstanceAt(i + int32_t(kPrefetchAhead))) PrefetchStepFields(ahead);
+    if (CInstance* ahead = room.InstanceAt(i + int32_t(kPrefetchAhead)))
+      PrefetchInstance<kLinePosition>(ahead);
     CInstance* inst = room.InstanceAt(i);
     inst->xprevious = inst->x;
     inst->yprevious = inst->y;
@@ -314,11 +315,12 @@ void CRuntime::RunTriggers(int32_t moment) {
 
 void CRuntime::RunAlarms() {
   for (int32_t a = 0; a < kAlarmCount; ++a) {
-    const bool go_on = ForEachListedInstance(kEvAlarm, a, [&](CInstance* inst) {
-      if (inst->alarm[size_t(a)] < 0) return true;
-      if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
-      return !Pending();
-    });
+    const bool go_on =
+        ForEachListedInstance<kLineFlags | kLineAlarms>(kEvAlarm, a, [&](CInstance* inst) {
+          if (inst->alarm[size_t(a)] < 0) return true;
+          if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
+          return !Pending();
+        });
     if (!go_on) return;
   }
 }
@@ -415,8 +417,13 @@ void CRuntime::MoveInstances() {
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
-    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead)))
-      PrefetchStepFields(ahead);
+    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead))) {
+      constexpr uint32_t kLines = kLineFlags | kLinePosition | kLineImage | kLineAlarms;
+      if (path_stepper)
+        PrefetchInstance<kLines | kLineIndex>(ahead);
+      else
+        PrefetchInstance<kLines>(ahead);
+    }
     inst->ApplyFrictionAndGravity();
     if (path_stepper && inst->path_index >= 0 && path_stepper->PathStep(*inst))
       PerformEvent(inst, inst, kEvOther, kOtherEndOfPath);
@@ -528,7 +535,7 @@ void CRuntime::Animate() {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
     if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead)))
-      PrefetchStepFields(ahead);
+      PrefetchInstance<kLineFlags | kLineImage>(ahead);
     if (inst->destroyed) continue;
     inst->image_index += inst->image_speed;
     const int32_t n = inst->ImageNumber();

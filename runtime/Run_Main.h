@@ -289,7 +289,8 @@ class CRuntime final : public IScriptHost {
   // the walk wait for the next one (each object's count is taken when its turn comes);
   // instances destroyed or deactivated on the way are skipped. The walk stops, returning
   // false, as soon as visit returns false.
-  template <class Visit>
+  // kLines: the lines of the instances ahead to fetch (PrefetchInstance).
+  template <uint32_t kLines = kLineFlags | kLinePosition | kLineImage, class Visit>
   bool ForEachListedInstance(int32_t type, int32_t number, Visit&& visit);
   // How many places ahead the passes over instances fetch the next ones' step fields.
   static constexpr size_t kPrefetchAhead = 4;
@@ -412,7 +413,7 @@ class CRuntime final : public IScriptHost {
   static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };
 
-template <class Visit>
+template <uint32_t kLines, class Visit>
 bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit) {
   if (!rooms_.current) return true;
   const std::shared_ptr<const REventLists> lists = EventLists();
@@ -421,7 +422,7 @@ bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit
     for (size_t i = 0; i < count; ++i) {
       const auto& list = rooms_.current->ObjectInstances(o);
       if (i >= list.size()) break;
-      if (i + kPrefetchAhead < list.size()) PrefetchStepFields(list[i + kPrefetchAhead]);
+      if (i + kPrefetchAhead < list.size()) PrefetchInstance<kLines>(list[i + kPrefetchAhead]);
       CInstance* inst = list[i];
       if (!inst->IsLive()) continue;
       if (!visit(inst)) return false;

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 #include "runtime/Run_Main.h"
 #include "script/Code_Constant.h"
@@ -35,22 +37,44 @@ bool InRange(int32_t v, int32_t low, int32_t high) {
 using G = BuiltinGetter;
 using S = BuiltinSetter;
 
+// A getter and, for a variable whose value is always a real, the same value as a real (what
+// the interpreter's numeric paths read).
+struct Getter {
+  Getter(BuiltinGetter g) : get(g) {}  // NOLINT: implicit by design
+  Getter(BuiltinGetter g, BuiltinRealGetter r) : get(g), real(r) {}
+  BuiltinGetter get = nullptr;
+  BuiltinRealGetter real = nullptr;
+};
+
+// Both getters of an instance variable from a captureless f(CInstance*) giving a number;
+// 0 without an instance.
+template <class F>
+Getter InstanceGetter(F) {
+  return {[](ScriptState&, CScriptInstance* i, int32_t, RValue& o) {
+            o.SetReal(i ? double(F{}(I(i))) : 0);
+          },
+          [](ScriptState&, CScriptInstance* i, int32_t) { return i ? double(F{}(I(i))) : 0.0; }};
+}
+
+// The getters of a global variable from a captureless f(ScriptState&, index) giving a number
+// or a string; a real getter only for numbers.
+template <class F>
+Getter GlobalGetter(F) {
+  const BuiltinGetter get = [](ScriptState& s, CScriptInstance*, int32_t idx, RValue& o) {
+    o = RValue(F{}(s, idx));
+  };
+  if constexpr (std::is_arithmetic_v<decltype(F{}(std::declval<ScriptState&>(), 0))>)
+    return {get, [](ScriptState& s, CScriptInstance*, int32_t idx) { return double(F{}(s, idx)); }};
+  else
+    return get;
+}
+
 // Instance variables: a plain double field, read and written directly.
-#define PLAIN(field)                                                                               \
-  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) { o.SetReal(i ? I(i)->field : 0); }), \
-      S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) {                           \
-        if (i) I(i)->field = v.Real();                                                             \
-      })
-#define GET(expr)                                              \
-  G([](ScriptState&, CScriptInstance* i, int32_t, RValue& o) { \
-    if (!i) {                                                  \
-      o.SetReal(0);                                            \
-      return;                                                  \
-    }                                                          \
-    CInstance* in = I(i);                                      \
-    (void)in;                                                  \
-    o.SetReal(double(expr));                                   \
+#define PLAIN(field)                                                                 \
+  GET(in->field), S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) { \
+    if (i) I(i)->field = v.Real();                                                   \
   })
+#define GET(expr) InstanceGetter([](CInstance* in) { return expr; })
 #define SET(stmt)                                                    \
   S([](ScriptState&, CScriptInstance* i, int32_t, const RValue& v) { \
     if (!i) return;                                                  \
@@ -59,12 +83,12 @@ using S = BuiltinSetter;
     stmt;                                                            \
   })
 // Global variables.
-#define GGET(expr)                                                 \
-  G([](ScriptState& s, CScriptInstance*, int32_t idx, RValue& o) { \
-    CRuntime& r = R(s);                                            \
-    (void)r;                                                       \
-    (void)idx;                                                     \
-    o = RValue(expr);                                              \
+#define GGET(expr)                               \
+  GlobalGetter([](ScriptState& s, int32_t idx) { \
+    CRuntime& r = R(s);                          \
+    (void)r;                                     \
+    (void)idx;                                   \
+    return expr;                                 \
   })
 #define GSET(stmt)                                                       \
   S([](ScriptState& s, CScriptInstance*, int32_t idx, const RValue& v) { \
@@ -77,7 +101,7 @@ using S = BuiltinSetter;
 
 struct Row {
   const char* name;
-  G get;
+  Getter get;
   S set;
 };
 
@@ -319,7 +343,8 @@ void RegisterBuiltinVariables(ScriptState& state) {
   const std::span<const Row> tables[] = {kInstanceRows, kGlobalRowsA, kGlobalRowsB};
   for (const std::span<const Row>& rows : tables)
     for (const Row& row : rows)
-      RegisterBuiltinVariable(state, row.name, row.get, row.set, row.set != nullptr);
+      RegisterBuiltinVariable(state, row.name, row.get.get, row.set, row.set != nullptr,
+                              row.get.real);
 }
 
 }  // namespace bk

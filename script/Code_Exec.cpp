@@ -409,7 +409,10 @@ int32_t Interpreter::Assign(const RToken& n) {
           b.setter(st_, cx_.self, 0, v);
           return kExecNormal;
         }
-        if (b.getter) b.getter(st_, cx_.self, 0, v);
+        if (b.real_getter)
+          v.SetReal(b.real_getter(st_, cx_.self, 0));
+        else if (b.getter)
+          b.getter(st_, cx_.self, 0, v);
         double result;
         if (v.IsReal() && RealOperate(AssignmentOperator(n.value), v.RawReal(), d, result)) {
           v.SetReal(result);

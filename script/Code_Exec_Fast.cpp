@@ -50,8 +50,13 @@ RNum NumArgumentSlot(Interpreter& in, const RToken& n) {
 // through its getter.
 template <int32_t kOwner>
 RNum NumBuiltinOf(Interpreter& in, const RToken& n) {
+  CScriptInstance* inst = kOwner == kOwnerOther ? in.cx_.other : in.cx_.self;
+  if (size_t(n.value) < in.st_.builtin_vars.size()) {
+    if (BuiltinRealGetter real = in.st_.builtin_vars[size_t(n.value)].real_getter)
+      return {real(in.st_, inst, 0), true};
+  }
   RValue v;
-  GetBuiltin(in.st_, n.value, kOwner == kOwnerOther ? in.cx_.other : in.cx_.self, 0, v);
+  GetBuiltin(in.st_, n.value, inst, 0, v);
   if (!v.IsReal()) return Fail();
   return {v.RawReal(), true};
 }

@@ -210,11 +210,15 @@ using BuiltinGetter = void (*)(ScriptState& state, CScriptInstance* inst, int32_
                                RValue& out);
 using BuiltinSetter = void (*)(ScriptState& state, CScriptInstance* inst, int32_t index,
                                const RValue& value);
+// The same value as the getter's, for a variable whose value is always a real: what the
+// interpreter's numeric paths call, without building a value.
+using BuiltinRealGetter = double (*)(ScriptState& state, CScriptInstance* inst, int32_t index);
 struct RBuiltinVar {
   std::string name;
   BuiltinGetter getter = nullptr;
   BuiltinSetter setter = nullptr;
   bool settable = false;
+  BuiltinRealGetter real_getter = nullptr;  // null: the value may be a string
 };
 
 // Built-in functions. A handler receives the call and a result prepared as the

@@ -9,21 +9,33 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bk {
 
 class CStream;
 
 // Rounds to the nearest integer, halves to even; NaN gives 0 and the result saturates.
-// Values below 2^51 in size, the common case, round without the library call: adding and
-// taking away 1.5 * 2^52 leaves a whole number rounded the same way (nearest, halves to even).
+// Values in range, the common case, round without the library call: by the processor's
+// conversion in its default rounding (nearest, halves to even) where it has one, else by
+// adding and taking away 1.5 * 2^52, which leaves a whole number rounded the same way.
 int64_t RoundRealSlow(double value);
 inline int64_t RoundReal(double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (value > -9223372036854775808.0 && value < 9223372036854775808.0)
+    return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
   if (value > -2251799813685248.0 && value < 2251799813685248.0)
     return int64_t((value + 6755399441055744.0) - 6755399441055744.0);
+#endif
   return RoundRealSlow(value);
 }
 inline int32_t RoundInt32(double value) {
+#if defined(__SSE2__)
+  if (value > -2147483648.5 && value < 2147483647.5) return _mm_cvtsd_si32(_mm_set_sd(value));
+#endif
   int64_t r = RoundReal(value);
   return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : int32_t(r);
 }

@@ -53,13 +53,15 @@ std::string VariableName(const ScriptState& state, int32_t id) {
 }
 
 int32_t RegisterBuiltinVariable(ScriptState& state, std::string_view name, BuiltinGetter getter,
-                                BuiltinSetter setter, bool settable) {
+                                BuiltinSetter setter, bool settable,
+                                BuiltinRealGetter real_getter) {
   if (int32_t(state.builtin_vars.size()) >= kMaxBuiltinVariables) {
     ShowError(state, "INTERNAL ERROR: Adding too many variables", false);
     return -1;
   }
   int32_t id = int32_t(state.builtin_vars.size());
-  state.builtin_vars.push_back(RBuiltinVar{std::string(name), getter, setter, settable});
+  state.builtin_vars.push_back(
+      RBuiltinVar{std::string(name), getter, setter, settable, real_getter});
   state.builtin_var_ids.emplace(std::string(name), id);
   state.builtin_argument_slot.push_back(int8_t(ArgumentSlotOfGetter(getter)));
   return id;

@@ -19,8 +19,10 @@ int32_t FindBuiltinVariable(const ScriptState& state, std::string_view name);
 
 // Appends a built-in variable; its id is its position. Beyond 500 entries shows
 // "INTERNAL ERROR: Adding too many variables" and returns -1.
+// `real_getter`, when given, must return what `getter` gives, which must always be a real.
 int32_t RegisterBuiltinVariable(ScriptState& state, std::string_view name, BuiltinGetter getter,
-                                BuiltinSetter setter, bool settable);
+                                BuiltinSetter setter, bool settable,
+                                BuiltinRealGetter real_getter = nullptr);
 void GetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index, RValue& out);
 bool SetBuiltin(ScriptState& state, int32_t id, CScriptInstance* inst, int32_t index,
                 const RValue& value);

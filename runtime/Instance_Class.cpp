@@ -158,6 +158,10 @@ const CSprite* CInstance::MaskSprite() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+  if (!index_watch) {
+    ComputeBox();
+    return;
+  }
   const int32_t left = bbox_left, top = bbox_top, right = bbox_right, bottom = bbox_bottom;
   ComputeBox();
   NoteBoxChange(left, top, right, bottom);
@@ -172,32 +176,51 @@ void CInstance::NoteBoxChange(int32_t left, int32_t top, int32_t right, int32_t 
   }
 }
 
+namespace {
+struct RBox {
+  int32_t left, top, right, bottom;
+};
+
+// The box of a rotated image: the rectangle around the sprite's box turned about the origin.
+// Kept out of line so that the usual unrotated case stays short.
+[[gnu::noinline]] RBox RotatedBox(const CSprite& s, double x, double y, double xscale,
+                                  double yscale, double angle) {
+  const double ox = s.origin_x, oy = s.origin_y;
+  const RRect& b = s.bbox;
+  const double l = (std::min(b.left, b.right) - ox) * xscale;
+  const double r = (std::max(b.left, b.right) - ox + 1) * xscale - 1;
+  const double t = (std::min(b.top, b.bottom) - oy) * yscale;
+  const double bo = (std::max(b.top, b.bottom) - oy + 1) * yscale - 1;
+  const double c = std::cos(angle * kRad), sn = std::sin(angle * kRad);
+  return {RoundBox(x + std::min(c * l, c * r) + std::min(sn * t, sn * bo)),
+          RoundBox(y + std::min(c * t, c * bo) - std::max(sn * l, sn * r)),
+          RoundBox(x + std::max(c * l, c * r) + std::max(sn * t, sn * bo)),
+          RoundBox(y + std::max(c * t, c * bo) - std::min(sn * l, sn * r))};
+}
+}  // namespace
+
 void CInstance::ComputeBox() {
   const CSprite* s = MaskSprite();
   if (!s) {
     bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBoundingBox;
     return;
   }
-  const double ox = s->origin_x, oy = s->origin_y;
-  const RRect& b = s->bbox;
-  if (image_angle == 0) {
-    bbox_left = RoundBox((b.left - ox) * image_xscale + x);
-    bbox_right = RoundBox((b.right - ox + 1) * image_xscale + x - 1);
-    if (bbox_right < bbox_left) std::swap(bbox_left, bbox_right);
-    bbox_top = RoundBox((b.top - oy) * image_yscale + y);
-    bbox_bottom = RoundBox((b.bottom - oy + 1) * image_yscale + y - 1);
-    if (bbox_bottom < bbox_top) std::swap(bbox_top, bbox_bottom);
+  if (image_angle != 0) [[unlikely]] {
+    const RBox box = RotatedBox(*s, x, y, image_xscale, image_yscale, image_angle);
+    bbox_left = box.left;
+    bbox_top = box.top;
+    bbox_right = box.right;
+    bbox_bottom = box.bottom;
     return;
   }
-  const double l = (std::min(b.left, b.right) - ox) * image_xscale;
-  const double r = (std::max(b.left, b.right) - ox + 1) * image_xscale - 1;
-  const double t = (std::min(b.top, b.bottom) - oy) * image_yscale;
-  const double bo = (std::max(b.top, b.bottom) - oy + 1) * image_yscale - 1;
-  const double c = std::cos(image_angle * kRad), sn = std::sin(image_angle * kRad);
-  bbox_left = RoundBox(x + std::min(c * l, c * r) + std::min(sn * t, sn * bo));
-  bbox_right = RoundBox(x + std::max(c * l, c * r) + std::max(sn * t, sn * bo));
-  bbox_top = RoundBox(y + std::min(c * t, c * bo) - std::max(sn * l, sn * r));
-  bbox_bottom = RoundBox(y + std::max(c * t, c * bo) - std::min(sn * l, sn * r));
+  const double ox = s->origin_x, oy = s->origin_y;
+  const RRect& b = s->bbox;
+  bbox_left = RoundBox((b.left - ox) * image_xscale + x);
+  bbox_right = RoundBox((b.right - ox + 1) * image_xscale + x - 1);
+  if (bbox_right < bbox_left) std::swap(bbox_left, bbox_right);
+  bbox_top = RoundBox((b.top - oy) * image_yscale + y);
+  bbox_bottom = RoundBox((b.bottom - oy + 1) * image_yscale + y - 1);
+  if (bbox_bottom < bbox_top) std::swap(bbox_top, bbox_bottom);
 }
 
 void CInstance::Copy(const CInstance& from) {

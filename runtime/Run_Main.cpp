@@ -286,7 +286,7 @@ void CRuntime::SpecialKeys() {
 void CRuntime::SavePreviousPositions() {
   const CRunRoom& room = *rooms_.current;
   for (int32_t i = 0; i < room.InstanceCount(); ++i) {
-    if (CInstance* ahead = room.InstanceAt(i + int32_t(kPrefetchAhead)))
+    if (CInstance* ahead = room.InstanceAt(i + int32_t(kShortPassAhead)))
       PrefetchInstance<kLinePosition>(ahead);
     CInstance* inst = room.InstanceAt(i);
     inst->xprevious = inst->x;
@@ -315,8 +315,8 @@ void CRuntime::RunTriggers(int32_t moment) {
 
 void CRuntime::RunAlarms() {
   for (int32_t a = 0; a < kAlarmCount; ++a) {
-    const bool go_on =
-        ForEachListedInstance<kLineFlags | kLineAlarms>(kEvAlarm, a, [&](CInstance* inst) {
+    const bool go_on = ForEachListedInstance<kLineFlags | kLineAlarms, kShortPassAhead>(
+        kEvAlarm, a, [&](CInstance* inst) {
           if (inst->alarm[size_t(a)] < 0) return true;
           if (--inst->alarm[size_t(a)] == 0) PerformEvent(inst, inst, kEvAlarm, a);
           return !Pending();
@@ -417,7 +417,7 @@ void CRuntime::MoveInstances() {
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
-    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead))) {
+    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kShortPassAhead))) {
       constexpr uint32_t kLines = kLineFlags | kLinePosition | kLineImage | kLineAlarms;
       if (path_stepper)
         PrefetchInstance<kLines | kLineIndex>(ahead);
@@ -534,7 +534,7 @@ void CRuntime::Animate() {
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = rooms_.current->InstanceAt(i);
     if (!inst) break;
-    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kPrefetchAhead)))
+    if (CInstance* ahead = rooms_.current->InstanceAt(i + int32_t(kShortPassAhead)))
       PrefetchInstance<kLineFlags | kLineImage>(ahead);
     if (inst->destroyed) continue;
     inst->image_index += inst->image_speed;

@@ -289,11 +289,14 @@ class CRuntime final : public IScriptHost {
   // the walk wait for the next one (each object's count is taken when its turn comes);
   // instances destroyed or deactivated on the way are skipped. The walk stops, returning
   // false, as soon as visit returns false.
-  // kLines: the lines of the instances ahead to fetch (PrefetchInstance).
-  template <uint32_t kLines = kLineFlags | kLinePosition | kLineImage, class Visit>
-  bool ForEachListedInstance(int32_t type, int32_t number, Visit&& visit);
-  // How many places ahead the passes over instances fetch the next ones' step fields.
+  // How many places ahead the passes over instances fetch the next ones' step fields: the
+  // events' passes, whose visits are long, and the short passes of the runtime's own.
   static constexpr size_t kPrefetchAhead = 4;
+  static constexpr size_t kShortPassAhead = 16;
+  // kLines: the lines of the instance kAhead places ahead to fetch (PrefetchInstance).
+  template <uint32_t kLines = kLineFlags | kLinePosition | kLineImage,
+            size_t kAhead = kPrefetchAhead, class Visit>
+  bool ForEachListedInstance(int32_t type, int32_t number, Visit&& visit);
   void RunTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
   void Inherited(CInstance* self, CInstance* other);
 
@@ -413,7 +416,7 @@ class CRuntime final : public IScriptHost {
   static constexpr int32_t kExtensionScriptBase = 1 << 24;
 };
 
-template <uint32_t kLines, class Visit>
+template <uint32_t kLines, size_t kAhead, class Visit>
 bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit) {
   if (!rooms_.current) return true;
   const std::shared_ptr<const REventLists> lists = EventLists();
@@ -422,7 +425,7 @@ bool CRuntime::ForEachListedInstance(int32_t type, int32_t number, Visit&& visit
     for (size_t i = 0; i < count; ++i) {
       const auto& list = rooms_.current->ObjectInstances(o);
       if (i >= list.size()) break;
-      if (i + kPrefetchAhead < list.size()) PrefetchInstance<kLines>(list[i + kPrefetchAhead]);
+      if (i + kAhead < list.size()) PrefetchInstance<kLines>(list[i + kAhead]);
       CInstance* inst = list[i];
       if (!inst->IsLive()) continue;
       if (!visit(inst)) return false;

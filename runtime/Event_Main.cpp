@@ -326,8 +326,29 @@ void CRuntime::PerformEventAll(int32_t type, int32_t number) {
 }
 
 void CRuntime::PerformListedEvent(int32_t type, int32_t number) {
+  if (type == kEvCollision) {
+    ForEachListedInstance(type, number, [&](CInstance* inst) {
+      PerformEvent(inst, inst, type, number);
+      return !Pending();
+    });
+    return;
+  }
+  // What PerformEvent does for each instance, with the event an object's instances perform
+  // found once for the object, and again when events or parents change on the way.
+  int32_t object = -1, found = -1;
+  uint64_t generation = 0;
+  const CEvent* owned = nullptr;
   ForEachListedInstance(type, number, [&](CInstance* inst) {
-    PerformEvent(inst, inst, type, number);
+    if (Pending()) return false;
+    if (inst->object_index != object || generation != events_generation_) {
+      object = inst->object_index;
+      generation = events_generation_;
+      owned = OwnedEvent(res.objects, object, type, number, found);
+    }
+    if (owned) {
+      CurrentEventScope current(event, type, number, found);
+      RunActions(inst, inst, owned->actions);
+    }
     return !Pending();
   });
 }

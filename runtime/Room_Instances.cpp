@@ -1,5 +1,6 @@
 // The room's instance containers.
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Room_Main.h"
 
@@ -142,7 +143,17 @@ void CRunRoom::SortByDepth() {
     if (instances_[i]->depth > instances_[i - 1]->depth) sorted = false;
   }
   if (sorted) return;
-  // Insertion sort: an instance moves forward only past strictly smaller depths.
+  // An instance moves forward only past strictly smaller depths: a stable sort, highest
+  // first, when every depth is a number; with a NaN depth (which compares with nothing, so
+  // that nothing passes it and it passes nothing) an insertion sort.
+  const bool numbers = std::none_of(instances_.begin(), instances_.end(),
+                                    [](const auto& inst) { return std::isnan(inst->depth); });
+  if (numbers) {
+    std::stable_sort(instances_.begin(), instances_.end(),
+                     [](const auto& a, const auto& b) { return a->depth > b->depth; });
+    Renumber();
+    return;
+  }
   for (size_t i = 1; i < instances_.size(); ++i) {
     std::unique_ptr<CInstance> cur = std::move(instances_[i]);
     size_t j = i;

@@ -265,7 +265,10 @@ class CRuntime final : public IScriptHost {
   void BuildEventLists();
   // Objects, parents or events changed: the next reader rebuilds the lists, once however
   // many changes came before it.
-  void EventListsChanged() { event_lists_dirty_ = true; }
+  void EventListsChanged() {
+    event_lists_dirty_ = true;
+    ++events_generation_;
+  }
   std::shared_ptr<const REventLists> EventLists();
   const std::vector<int32_t>& EventList(int32_t type, int32_t number) {
     return EventLists()->List(type, number);
@@ -390,6 +393,7 @@ class CRuntime final : public IScriptHost {
 
   std::shared_ptr<const REventLists> event_lists_ = std::make_shared<REventLists>();
   bool event_lists_dirty_ = false;
+  uint64_t events_generation_ = 0;  // counts the changes of events and parents
 
   // The extension packages' functions in package, file and function order.
   struct RExtensionFunction {

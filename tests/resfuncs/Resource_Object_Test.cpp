@@ -42,6 +42,23 @@ TEST_F(ResourceObjectTest, AnEventClearedOrDeletedWhileItRunsStopsSafely) {
   EXPECT_EQ(Output(" "), "a a a a a a cleared b gone b after");
 }
 
+// Each instance performs the event its object has when its turn comes: a change made by an
+// earlier instance of the same object in the same pass holds for the later ones.
+TEST_F(ResourceObjectTest, EventsChangedDuringAPassHoldForTheNextInstances) {
+  const int32_t a = AddObject("a");
+  AddCode(a, kEvStep, 0,
+          "show_debug_message('a' + string(id)); object_event_clear(a, ev_step, ev_step_normal)");
+  const int32_t base = AddObject("base");
+  AddCode(base, kEvStep, 0, "show_debug_message('c' + string(id)); object_set_parent(child, -1)");
+  const int32_t child = AddObject("child", base);
+  Place(0, a, 0, 0, 100001);
+  Place(0, a, 0, 0, 100002);
+  Place(0, child, 0, 0, 100003);
+  Place(0, child, 0, 0, 100004);
+  EXPECT_EQ(Play(2), 0);
+  EXPECT_EQ(Output(" "), "a100001 c100003");
+}
+
 TEST_F(ResourceObjectTest, PropertiesAndParentsOfObjects) {
   const int32_t base = AddObject("base"), child = AddObject("child");
   AddCode(base, kEvOther, 10,

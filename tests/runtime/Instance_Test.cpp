@@ -138,6 +138,47 @@ TEST_F(InstanceBoxTest, ContainersKeepOrderAndDescendants) {
   EXPECT_TRUE(room.ObjectInstances(other).empty());
 }
 
+// The depth sort gives what moving each instance forward past strictly smaller depths gives:
+// ties keep their order, -0 and 0 tie, and a NaN depth is passed by nothing and passes
+// nothing.
+TEST_F(InstanceBoxTest, DepthSortMovesPastStrictlySmallerDepthsOnly) {
+  const int32_t obj = AddObject("obj");
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> cases = {
+      {3, 1, 2, 1, 3, 0, -0.0, 0, 2, 2, -5, 7},
+      {0, 0, 0},
+      {1, nan, 5, 2, nan, 9, 2},
+      {nan, 1, 2},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    CRunRoom room(Res(), Room(0));
+    int32_t last = 100000;
+    std::vector<CInstance*> expected;
+    for (double d : cases[k]) {
+      CInstance* inst = room.AddInstance(last, obj, 0, 0);
+      inst->depth = d;
+      expected.push_back(inst);
+    }
+    for (size_t i = 1; i < expected.size(); ++i)
+      for (size_t j = i; j > 0 && expected[j - 1]->depth < expected[j]->depth; --j)
+        std::swap(expected[j - 1], expected[j]);
+    room.SortByDepth();
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(room.InstanceAt(int32_t(i)), expected[i]) << k << " " << i;
+  }
+  // Many instances in memory order of alternating depths, as a room start makes them.
+  CRunRoom room(Res(), Room(0));
+  int32_t last = 100000;
+  for (int i = 0; i < 3000; ++i) room.AddInstance(last, obj, 0, 0)->depth = i % 7;
+  room.SortByDepth();
+  for (int i = 1; i < 3000; ++i) {
+    const CInstance* before = room.InstanceAt(i - 1);
+    const CInstance* at = room.InstanceAt(i);
+    ASSERT_TRUE(before->depth > at->depth || (before->depth == at->depth && before->id < at->id))
+        << i;
+  }
+}
+
 TEST_F(InstanceBoxTest, CopyTakesEveryFieldButThePathStart) {
   const int32_t obj = AddObject("obj");
   CInstance a(&Res(), 100001, obj, 5, 6);

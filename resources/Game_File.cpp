@@ -114,6 +114,50 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SubstituteWide(const
     Substitute(inverse, stored, out, i, length, held[63]);
   }
 }
+
+// The shuffle's runs `top` down to 1 by byte permutes: each run's window of 512 bytes (the
+// run below it as stored, the run itself as carried down) is permuted by `window` in
+// registers, the upper half stored as final and the lower half carried to the next run.
+// Run 0 is stored at the end.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void GatherRunsWide(const uint16_t* window,
+                                                                           uint8_t* out,
+                                                                           int32_t top) {
+  // For each 64 bytes of the window: the source byte within its 128-byte quarter and
+  // masks of the quarter's two bits.
+  __m512i index[8];
+  __mmask64 bit7[8], bit8[8];
+  for (int b = 0; b < 8; ++b) {
+    alignas(64) uint8_t low[64];
+    uint64_t m7 = 0, m8 = 0;
+    for (int k = 0; k < 64; ++k) {
+      const uint16_t from = window[64 * b + k];
+      low[k] = uint8_t(from & 127);
+      m7 |= uint64_t((from >> 7) & 1) << k;
+      m8 |= uint64_t((from >> 8) & 1) << k;
+    }
+    index[b] = _mm512_load_si512(low);
+    bit7[b] = _cvtu64_mask64(m7);
+    bit8[b] = _cvtu64_mask64(m8);
+  }
+  __m512i w[8];
+  for (int b = 0; b < 4; ++b) w[4 + b] = _mm512_loadu_si512(out + 256 * top + 64 * b);
+  for (int32_t run = top; run >= 1; --run) {
+    uint8_t* below = out + 256 * (run - 1);
+    for (int b = 0; b < 4; ++b) w[b] = _mm512_loadu_si512(below + 64 * b);
+    __m512i r[8];
+    for (int b = 0; b < 8; ++b) {
+      const __m512i q0 = _mm512_permutex2var_epi8(w[0], index[b], w[1]);
+      const __m512i q1 = _mm512_permutex2var_epi8(w[2], index[b], w[3]);
+      const __m512i q2 = _mm512_permutex2var_epi8(w[4], index[b], w[5]);
+      const __m512i q3 = _mm512_permutex2var_epi8(w[6], index[b], w[7]);
+      r[b] = _mm512_mask_blend_epi8(bit8[b], _mm512_mask_blend_epi8(bit7[b], q0, q1),
+                                    _mm512_mask_blend_epi8(bit7[b], q2, q3));
+    }
+    for (int b = 0; b < 4; ++b) _mm512_storeu_si512(below + 256 + 64 * b, r[4 + b]);
+    for (int b = 0; b < 4; ++b) w[4 + b] = r[b];
+  }
+  for (int b = 0; b < 4; ++b) _mm512_storeu_si512(out + 64 * b, w[4 + b]);
+}
 #endif
 
 // Undoes the substitution with chaining, then the position-dependent shuffle. out may be
@@ -127,7 +171,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SubstituteWide(const
 // one aligned run of 256 positions stay inside the 512 bytes from 256 below it, and since T
 // repeats every 256 positions they are always the same permutation of that window: it is
 // worked out once (for sixteen runs at a time) and applied as a gather, which has no chain
-// of dependent stores. The partial run at the top and the lowest run, whose swaps are
+// of dependent stores; where the processor has byte permutes, one run at a time in
+// registers. The partial run at the top and the lowest run, whose swaps are
 // clamped at 0, take the plain loop.
 constexpr int32_t kRunsAtOnce = 16;
 
@@ -174,6 +219,12 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   const int32_t aligned = length & ~255;
   swap_down(length, aligned);
   int32_t run = aligned / 256 - 1;  // runs run..1 are left
+#ifdef BK_SUBSTITUTE_WIDE
+  if (run >= 1 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+    GatherRunsWide(one, out, run);
+    run = 0;
+  }
+#endif
   for (; run - kRunsAtOnce + 1 >= 1; run -= kRunsAtOnce)
     gather(many, 256 * (kRunsAtOnce + 1), out + 256 * (run - kRunsAtOnce));
   for (; run >= 1; --run) gather(one, 512, out + 256 * (run - 1));

@@ -183,7 +183,8 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   uint8_t inverse[256];
   for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
 #ifdef BK_SUBSTITUTE_WIDE
-  if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+  const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  if (wide) {
     SubstituteWide(inverse, stored, out, length);
   } else
 #endif
@@ -213,18 +214,18 @@ void Unscramble(const BodyFrame& frame, const uint8_t* stored, uint8_t* out) {
   };
   uint16_t many[256 * (kRunsAtOnce + 1)];
   uint16_t one[512];
-  window_of(kRunsAtOnce, many);
   window_of(1, one);
 
   const int32_t aligned = length & ~255;
   swap_down(length, aligned);
   int32_t run = aligned / 256 - 1;  // runs run..1 are left
 #ifdef BK_SUBSTITUTE_WIDE
-  if (run >= 1 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+  if (wide && run >= 1) {
     GatherRunsWide(one, out, run);
     run = 0;
   }
 #endif
+  if (run >= kRunsAtOnce) window_of(kRunsAtOnce, many);
   for (; run - kRunsAtOnce + 1 >= 1; run -= kRunsAtOnce)
     gather(many, 256 * (kRunsAtOnce + 1), out + 256 * (run - kRunsAtOnce));
   for (; run >= 1; --run) gather(one, 512, out + 256 * (run - 1));

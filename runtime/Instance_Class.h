@@ -70,8 +70,8 @@ class alignas(64) CInstance final : public CScriptInstance {
   bool deactivated = false;
   bool visible = true;
   bool solid = false;
-  // Line 1: position, previous position, speed (all that saving the previous position and
-  // a plain move read).
+  // Line 1: position, previous position, speed, path position (all that saving the previous
+  // positions reads).
   double x = 0, y = 0;
   double xprevious = 0, yprevious = 0;
   double hspeed = 0, vspeed = 0;
